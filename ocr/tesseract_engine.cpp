@@ -199,6 +199,7 @@ class TesseractEngine : public RecognitionEngine {
     }
     std::vector<Line> found = collectLines(api.get(), text);
     readUnreadInk(api.get(), text, &found);
+    readDroppedWords(api.get(), text, dpi, &found);
     readCells(api.get(), image.get(), cells, lineHeight, &found);
     dropInklessMarks(image.get(), &found);
     // On a Latin page, lines in another script are read by their own model.

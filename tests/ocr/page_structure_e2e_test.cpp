@@ -138,6 +138,23 @@ TEST(PageStructure, KoreanLinesReadWholeWithTheirEnglishWords) {
   EXPECT_TRUE(last.ends_with("사용할 수 있습니다.")) << last;
 }
 
+// Tables ruled above, under the header and below, whose Korean cells end in
+// a one-syllable word after a wide space ("좋아요 수"), which the recognizer
+// reads the line without: read alone, each stays in its cell, and no column
+// appears for it.
+TEST(PageStructure, AWordTheRecognizerLeftOutOfItsLineIsReadAlone) {
+  json blocks = blocksOf("react-native-kakao-share-link-types.png");
+  std::vector<json> tables = ofKind(blocks, "table");
+  ASSERT_EQ(3u, tables.size());
+  const json& social = tables[2];
+  EXPECT_EQ(std::vector<size_t>({4, 4, 4, 4}), rowLengths(social));
+  EXPECT_EQ(json::parse(R"(["이름","설명","타입","필수"])"), social["rows"][0]);
+  EXPECT_EQ("콘텐츠의 좋아요 수", social["rows"][1][1]);
+  EXPECT_EQ("콘텐츠의 댓글 수", social["rows"][2][1]);
+  EXPECT_EQ("콘텐츠의 공유 수", social["rows"][3][1]);
+  EXPECT_EQ("number", social["rows"][2][2]);
+}
+
 // A Chinese grid in the dark look with cells of one character, of two lines
 // and of mixed scripts: each cell is read alone, so none is split or merged.
 TEST(PageStructure, ChineseGridReadCellByCell) {

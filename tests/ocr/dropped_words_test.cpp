@@ -1,0 +1,72 @@
+#include "dropped_words.h"
+
+#include <gtest/gtest.h>
+#include <leptonica/allheaders.h>
+
+#include "leptonica_image.h"
+
+namespace {
+
+constexpr int kTop = 20, kLine = 20;  // the made-up line's top and height
+
+PixPtr blankInk() {
+  PixPtr ink(pixCreate(600, 80, 1));
+  pixClearAll(ink.get());
+  return ink;
+}
+
+PixelRect mark(Pix* ink, int left, int top, int width, int height) {
+  BOX* box = boxCreate(left, top, width, height);
+  pixSetInRect(ink, box);
+  boxDestroy(&box);
+  return {left, top, left + width, top + height};
+}
+
+// A square glyph of two strokes apart, as Hangul's 수 is drawn: its strokes
+// are one run.
+PixelRect glyph(Pix* ink, int left) {
+  mark(ink, left, kTop + 3, 14, 6);
+  mark(ink, left + 2, kTop + 12, 10, 5);
+  return {left, kTop + 3, left + 14, kTop + 17};
+}
+
+const PixelRect kLineBox{10, kTop, 400, kTop + kLine};
+
+TEST(UncoveredInk, AWordBetweenWordsThatNoWordCovers) {
+  PixPtr ink = blankInk();
+  const PixelRect first = mark(ink.get(), 10, kTop + 3, 60, 14);
+  const PixelRect dropped = glyph(ink.get(), 90);
+  const PixelRect last = mark(ink.get(), 130, kTop + 3, 80, 14);
+  const std::vector<PixelRect> runs = uncoveredInk(ink.get(), kLineBox, {first, last});
+  ASSERT_EQ(1u, runs.size());
+  EXPECT_EQ(dropped, runs[0]);
+}
+
+TEST(UncoveredInk, WhatBelongsToAWordOrIsNoWordIsLeft) {
+  PixPtr ink = blankInk();
+  const PixelRect word = mark(ink.get(), 40, kTop + 3, 60, 14);
+  // A letter's overhang just past its word's box, a full stop, a thin
+  // stroke (a separator) and a bullet before the first word.
+  mark(ink.get(), 100, kTop + 3, 3, 14);
+  mark(ink.get(), 140, kTop + 14, 3, 3);
+  mark(ink.get(), 200, kTop + 1, 2, 18);
+  mark(ink.get(), 14, kTop + 5, 10, 10);
+  EXPECT_TRUE(uncoveredInk(ink.get(), kLineBox, {word}).empty());
+  // A line without words has nothing to compare with.
+  EXPECT_TRUE(uncoveredInk(ink.get(), kLineBox, {}).empty());
+}
+
+TEST(UncoveredInk, AWordBeforeTheFirstWordAndAtTheEnd) {
+  PixPtr ink = blankInk();
+  // The recognizer may drop a line's first words ("26. 丰富的"): a run wider
+  // than a glyph before the first word is text, not a bullet.
+  const PixelRect lead = mark(ink.get(), 12, kTop + 3, 40, 14);
+  const PixelRect word = mark(ink.get(), 70, kTop + 3, 60, 14);
+  const PixelRect end = glyph(ink.get(), 300);
+  const std::vector<PixelRect> runs = uncoveredInk(ink.get(), kLineBox, {word});
+  ASSERT_EQ(2u, runs.size());
+  EXPECT_EQ(lead, runs[0]);
+  EXPECT_EQ(end, runs[1]);
+}
+
+}  // namespace
