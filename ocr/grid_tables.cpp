@@ -104,7 +104,7 @@ class RuledTables {
     if (std::vector<int> rows = spacedRows(stack.front(), ys);
         ys.size() == 3 && rows.size() > ys.size() && rows[1] == ys[1]) {
       const PixelRect area{stack.front().left, rows.front(), stack.front().right, rows.back()};
-      std::vector<int> xs = columnEdges(state_, area, gapWidth());
+      std::vector<int> xs = headedColumns(columnEdges(state_, area, gapWidth()), rows[0], rows[1]);
       if (xs.size() >= 3 && everyBandHasText(xs, rows)) add(xs, rows);
       return;
     }
@@ -118,7 +118,34 @@ class RuledTables {
     ys = distinct(ys, tolerance_);
     const PixelRect area{stack.front().left, ys.front(), stack.front().right, ys.back()};
     std::vector<int> xs = columnEdges(state_, area, gapWidth());
+    if (!card) xs = headedColumns(xs, ys[0], ys[1]);
     if (xs.size() >= 3 && everyBandHasText(xs, ys)) add(xs, ys);
+  }
+
+  // A header names each of its columns: a gap in the rows below that no
+  // header cell stands over parts words of one column (code spans set
+  // apart, a cell's last word after a wide space), so the columns without a
+  // name join the one on their left. The first column's name may be blank.
+  std::vector<int> headedColumns(const std::vector<int>& xs, int top, int bottom) const {
+    std::vector<bool> named(xs.size() - 1, false);
+    for (size_t i = 0; i < state_.page.lines.size(); ++i) {
+      if (state_.used[i]) continue;
+      for (const LayoutWord& word : state_.line(i).words) {
+        const int x = word.box.midX(), y = word.box.midY();
+        if (isNoise(word.text) || y < top || y >= bottom) continue;
+        for (size_t c = 0; c + 1 < xs.size(); ++c) {
+          if (x >= xs[c] && x < xs[c + 1]) named[c] = true;
+        }
+      }
+    }
+    // Fewer than two names are no header to go by.
+    if (std::count(named.begin(), named.end(), true) < 2) return xs;
+    std::vector<int> kept{xs.front()};
+    for (size_t c = 1; c < named.size(); ++c) {
+      if (named[c]) kept.push_back(xs[c]);
+    }
+    kept.push_back(xs.back());
+    return kept;
   }
 
 

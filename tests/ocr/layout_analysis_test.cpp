@@ -409,6 +409,29 @@ TEST(LayoutAnalysis, TintedHeaderIsTheFirstRowOfATableRuledBetweenRows) {
             tables[0]);
 }
 
+TEST(LayoutAnalysis, AGapUnderNoHeaderCellPartsWordsOfOneColumn) {
+  // Code spans set apart in the last column stand at the same x in every
+  // row: a gap no word crosses, but no header cell stands over it.
+  PageLayout p = page({line("Method", 50, 80), line("Meaning", 250, 80),
+                       line("Arguments", 400, 80),
+                       line("get()", 50, 120), line("Reads", 250, 120),
+                       line("code", 400, 120), line("rows?", 520, 120),
+                       line("list()", 50, 160), line("Lists", 250, 160),
+                       line("code", 400, 160), line("page?", 520, 160),
+                       line("find()", 50, 200), line("Finds", 250, 200),
+                       line("code", 400, 200)});
+  p.panels.push_back({{40, 72, 700, 108}});
+  for (int y : {146, 186, 226}) p.horizontalRules.push_back({40, y, 700, y + 1});
+  std::vector<TableElement> tables;
+  for (const auto& d : analyseLayout(p)) tables.insert(tables.end(), d.tables.begin(), d.tables.end());
+  ASSERT_EQ(1u, tables.size());
+  EXPECT_EQ(std::vector<std::vector<std::string>>({{"Method", "Meaning", "Arguments"},
+                                                   {"get()", "Reads", "code rows?"},
+                                                   {"list()", "Lists", "code page?"},
+                                                   {"find()", "Finds", "code"}}),
+            cells(tables[0]));
+}
+
 TEST(LayoutAnalysis, CardsAreTablesOfTheirOwnAndZebraRowsMakeOneTable) {
   PageLayout cards = page({line("Weekly summary", 60, 110), line("Every Monday", 800, 110),
                            line("Product news", 60, 156), line("Off", 900, 156),
