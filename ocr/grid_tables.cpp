@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "body_type.h"
+
 namespace {
 
 std::vector<int> distinct(std::vector<int> values, int tolerance) {
@@ -17,7 +19,9 @@ std::vector<int> distinct(std::vector<int> values, int tolerance) {
 class RuledTables {
  public:
   explicit RuledTables(PageState* state)
-      : state_(*state), tolerance_(std::max(3, state->lineHeight / 3)) {}
+      : state_(*state),
+        tolerance_(std::max(3, state->lineHeight / 3)),
+        body_(bodyTypeOf(state->page)) {}
 
   std::vector<TableElement> run() {
     grids();
@@ -113,7 +117,7 @@ class RuledTables {
       // A tinted header is a row of its own, and the table starts with it.
       ys.insert(ys.begin(), {band->box.top, band->box.bottom});
     } else if (!card) {
-      ys.insert(ys.begin(), headerTop(stack.front(), ys.front()));
+      ys.insert(ys.begin(), headerTop(stack.front(), ys.front(), rowLooseness(stack.front(), ys)));
     }
     ys = distinct(ys, tolerance_);
     const PixelRect area{stack.front().left, ys.front(), stack.front().right, ys.back()};
@@ -348,9 +352,26 @@ class RuledTables {
     return nullptr;
   }
 
+  // The most space the rows between `ys` leave inside a row of several
+  // lines: between two of its lines, or under its last line down to its
+  // rule. Where rows hold paragraphs, the first row is set as loosely.
+  int rowLooseness(const PixelRect& rule, const std::vector<int>& ys) const {
+    int loose = 0;
+    for (size_t b = 0; b + 1 < ys.size(); ++b) {
+      const std::vector<PixelRect> rows = textRowsIn({rule.left, ys[b], rule.right, ys[b + 1]});
+      if (rows.size() < 2) continue;
+      for (size_t r = 1; r < rows.size(); ++r) {
+        loose = std::max(loose, rows[r].top - rows[r - 1].bottom);
+      }
+      loose = std::max(loose, ys[b + 1] - rows.back().bottom);
+    }
+    return loose > 0 ? loose + tolerance_ : 0;
+  }
+
   // The top of the header row above the first rule: the free lines close
-  // above it, each close below the next, up to a larger line (a heading).
-  int headerTop(const PixelRect& rule, int ruleY) const {
+  // above it (as close as the lines of the rows below are), each close below
+  // the next, up to a larger line (a heading).
+  int headerTop(const PixelRect& rule, int ruleY, int loose) const {
     int top = ruleY;
     std::vector<size_t> above;
     for (size_t i = 0; i < state_.page.lines.size(); ++i) {
@@ -374,10 +395,11 @@ class RuledTables {
       std::sort(heights.begin(), heights.end());
       const int height = heights.empty() ? box.height()
                                          : std::min(box.height(), heights[(heights.size() - 1) / 2]);
-      if (gap > (top == ruleY ? state_.lineHeight : state_.lineHeight * 3 / 2) ||
-          height * 10 > state_.lineHeight * 13) {
-        break;
-      }
+      const int usual = top == ruleY ? state_.lineHeight : state_.lineHeight * 3 / 2;
+      if (gap > std::max(usual, loose) || height * 10 > state_.lineHeight * 13) break;
+      // Let in only by how loosely the rows are set, a larger line is a
+      // heading over the table.
+      if (gap > usual && largerThanBody(body_, state_.line(i))) break;
       top = std::min(top, box.top);
     }
     return std::max(0, top - std::max(2, state_.lineHeight / 3));
@@ -409,6 +431,7 @@ class RuledTables {
 
   PageState& state_;
   const int tolerance_;
+  const BodyType body_;
   std::vector<PixelRect> rules_;    // the free rules, for a table's far bottom rule
   std::vector<PixelRect> bottoms_;  // bottom rules taken by a table above them
   std::vector<TableElement> tables_;

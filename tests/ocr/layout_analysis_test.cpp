@@ -432,6 +432,35 @@ TEST(LayoutAnalysis, AGapUnderNoHeaderCellPartsWordsOfOneColumn) {
             cells(tables[0]));
 }
 
+TEST(LayoutAnalysis, AFirstRowOfParagraphsAboveTheFirstRuleIsSetAsLooselyAsTheRows) {
+  // Rows ruled apart hold a paragraph and a link a blank line below it; the
+  // first row has no rule above, and a larger heading stands over the table
+  // as far from it as the row's lines are from each other.
+  LayoutLine heading = line("Gold sponsors", 50, 36, 0, 24);
+  heading.xHeight = 13;
+  PageLayout p = page({heading,
+                       line("Free tools", 50, 100), line("principal.com", 50, 160),
+                       line("SAP SE", 300, 100), line("sap.com", 300, 160),
+                       line("RxDB", 50, 215), line("rxdb.info", 50, 270),
+                       line("Buy likes", 300, 215), line("poprey.com", 300, 270),
+                       line("Security", 50, 345), line("herodevs.com", 50, 400),
+                       line("Social", 300, 345), line("sweepico.com", 300, 400),
+                       line("Scrape", 50, 475), line("scrape.com", 50, 530),
+                       line("Actually", 300, 475), line("namespace.so", 300, 530)});
+  for (int y : {200, 330, 460, 590}) p.horizontalRules.push_back({40, y, 600, y + 1});
+  const auto docs = analyseLayout(p);
+  std::vector<TableElement> tables;
+  for (const auto& d : docs) tables.insert(tables.end(), d.tables.begin(), d.tables.end());
+  ASSERT_EQ(1u, tables.size());
+  const auto rows = cells(tables[0]);
+  ASSERT_EQ(4u, rows.size());
+  EXPECT_EQ(std::vector<std::string>({"Free tools\nprincipal.com", "SAP SE\nsap.com"}), rows[0]);
+  EXPECT_EQ(std::vector<std::string>({"Scrape\nscrape.com", "Actually\nnamespace.so"}), rows[3]);
+  bool headingKept = false;
+  for (const auto& d : docs) headingKept |= d.title && d.title->transcript == "Gold sponsors";
+  EXPECT_TRUE(headingKept);
+}
+
 TEST(LayoutAnalysis, CardsAreTablesOfTheirOwnAndZebraRowsMakeOneTable) {
   PageLayout cards = page({line("Weekly summary", 60, 110), line("Every Monday", 800, 110),
                            line("Product news", 60, 156), line("Off", 900, 156),
