@@ -7,21 +7,27 @@
 #include "leptonica_image.h"
 
 std::vector<PixelRect> uncoveredInk(Pix* ink, const PixelRect& line,
-                                    const std::vector<PixelRect>& words) {
+                                    const std::vector<PixelRect>& words,
+                                    const std::vector<PixelRect>& others) {
   std::vector<PixelRect> runs;
   const int h = line.height();
   if (words.empty() || h < 6 || line.width() <= 0) return runs;
-  BOX* area = boxCreate(line.left, line.top, line.width(), h);
+  // The layout may leave a line's first word out of its box.
+  const int left = std::max(0, line.left - h);
+  BOX* area = boxCreate(left, line.top, line.right - left, h);
   PixPtr part(area ? pixClipRectangle(ink, area, nullptr) : nullptr);
   boxDestroy(&area);
   if (!part) return runs;
   // A word's box is its ink; what juts out of it a little (an italic
   // overhang, a comma after it) belongs to it.
   const int pad = std::max(2, h / 6);
-  for (const PixelRect& word : words) {
-    BOX* box = boxCreate(word.left - line.left - pad, 0, word.width() + 2 * pad, h);
-    if (box) pixClearInRect(part.get(), box);
-    boxDestroy(&box);
+  for (const std::vector<PixelRect>* covered : {&words, &others}) {
+    for (const PixelRect& word : *covered) {
+      BOX* box = boxCreate(word.left - left - pad, word.top - line.top - pad, word.width() + 2 * pad,
+                           word.height() + 2 * pad);
+      if (box) pixClearInRect(part.get(), box);
+      boxDestroy(&box);
+    }
   }
   // Strokes of one glyph stand apart (the parts of 수, of "i"): closed
   // across, a glyph or a word is one shape.
@@ -36,10 +42,11 @@ std::vector<PixelRect> uncoveredInk(Pix* ink, const PixelRect& line,
     l_int32 x, y, w, bh;
     if (boxaGetBoxGeometry(shapes, i, &x, &y, &w, &bh) != 0) continue;
     if (2 * bh < h || 2 * w < h) continue;
-    const PixelRect run{line.left + x, line.top + y, line.left + x + w, line.top + y + bh};
-    // A glyph before the first word is a bullet's place, which the list
-    // rules read from its shape.
-    if (w <= h && run.right <= firstLeft) continue;
+    const PixelRect run{left + x, line.top + y, left + x + w, line.top + y + bh};
+    // A glyph no taller than lower-case letters before the first word is a
+    // bullet's place, which the list rules read from its shape; digits and
+    // capitals stand taller.
+    if (w <= h && 10 * bh <= 6 * h && run.right <= firstLeft) continue;
     runs.push_back(run);
   }
   boxaDestroy(&shapes);

@@ -441,11 +441,15 @@ void readDroppedWords(tesseract::TessBaseAPI* api, Pix* image, int dpi,
   api->SetImage(image);
   api->SetSourceResolution(dpi);
   for (Line& line : *lines) {
-    std::vector<PixelRect> words;
+    std::vector<PixelRect> words, others;
     for (const LayoutWord& word : line.words) words.push_back(word.box);
+    for (const Line& other : *lines) {
+      if (&other == &line || verticalOverlap(other.pixels, line.pixels) <= 0) continue;
+      for (const LayoutWord& word : other.words) others.push_back(word.box);
+    }
     std::vector<PixelRect> found;
     std::vector<Reading> readings;
-    for (const PixelRect& run : uncoveredInk(ink.get(), line.pixels, words)) {
+    for (const PixelRect& run : uncoveredInk(ink.get(), line.pixels, words, others)) {
       Reading reading;
       reading.confidence = readSpan(api, readBox(run, line.pixels, words), &reading.text);
       reading.text = withoutOuterSpaces(reading.text);

@@ -69,4 +69,22 @@ TEST(UncoveredInk, AWordBeforeTheFirstWordAndAtTheEnd) {
   EXPECT_EQ(end, runs[1]);
 }
 
+TEST(UncoveredInk, ANumberLeftOutOfTheLinesBoxButNotANeighboursWord) {
+  PixPtr ink = blankInk();
+  // The layout's box starts after the item's number ("26" of "26. 丰富的"),
+  // which stands taller than a bullet; the cell to the left is another
+  // line's, whose words cover it.
+  const PixelRect line{100, kTop, 400, kTop + kLine};
+  const PixelRect neighbour = mark(ink.get(), 60, kTop + 3, 24, 14);
+  const PixelRect number = mark(ink.get(), 88, kTop + 3, 12, 14);
+  const PixelRect word = mark(ink.get(), 106, kTop + 3, 60, 14);
+  const std::vector<PixelRect> runs = uncoveredInk(ink.get(), line, {word}, {neighbour});
+  ASSERT_EQ(1u, runs.size());
+  EXPECT_EQ(number, runs[0]);
+  // Without the neighbour's words, its ink would be taken for this line's.
+  const std::vector<PixelRect> taken = uncoveredInk(ink.get(), line, {word});
+  ASSERT_EQ(1u, taken.size());
+  EXPECT_LT(taken[0].left, number.left);
+}
+
 }  // namespace
