@@ -213,9 +213,12 @@ class ListFinder {
 
   bool belongsTogether(const Item& first, const Item& previous, const Item& next) const {
     const int gap = next.box.top - previous.box.bottom;
-    // Numbers are set flush right: "10." starts left of "9.", its text does not.
+    // Numbers are set flush right: "10." starts left of "9.", its text does
+    // not, and every later number where "10." does (its text's box may stand
+    // off, as a Chinese model boxes a Latin first word).
+    const int markers = std::min(first.markerLeft, previous.markerLeft);
     return gap >= -tolerance_ && gap <= 2 * state_.lineHeight &&
-           (next.markerLeft >= first.markerLeft - tolerance_ ||
+           (next.markerLeft >= markers - tolerance_ ||
             std::abs(next.textLeft - previous.textLeft) <= tolerance_);
   }
 

@@ -212,6 +212,24 @@ TEST(LayoutAnalysis, ANumberWhoseFullStopWasSplitOffStillStartsAnItem) {
   EXPECT_EQ(MarkerType::decimal, lists[0].items[0].markerType);
 }
 
+TEST(LayoutAnalysis, NumbersSetFlushRightStayOneListPastTheFirstTwoDigitOne) {
+  // "10." and the numbers after it start left of "1." to "9."; the text of
+  // "12." is boxed off where it starts, as a Chinese model boxes a Latin word.
+  const char* words[] = {"One", "Two", "Three", "Four", "Five", "Six",
+                         "Seven", "Eight", "Nine", "Ten", "Eleven", "Twelve"};
+  std::vector<LayoutLine> lines;
+  for (int k = 0; k < 12; ++k) {
+    const std::string text = std::to_string(k + 1) + ". " + words[k];
+    lines.push_back(line(text, k < 9 ? 85 : 70, 40 + 30 * k));
+  }
+  lines.back().words.back().box.left += 30;
+  lines.back().words.back().box.right += 30;
+  auto lists = allLists(analyseLayout(page(lines)));
+  ASSERT_EQ(1u, lists.size());
+  ASSERT_EQ(12u, lists[0].items.size());
+  EXPECT_EQ("12. Twelve", lists[0].items.back().itemString);
+}
+
 TEST(LayoutAnalysis, CodePanelIsOneParagraphWithItsLineBreaksNeverAList) {
   auto p = page({line("Install it:", 40, 20), line("- npm install thing", 60, 70),
                  line("- yarn add thing", 60, 94), line("Then run it.", 40, 160)});
