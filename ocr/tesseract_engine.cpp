@@ -16,6 +16,7 @@
 #include "list_markers.h"
 #include "pixel_features.h"
 #include "table_finder.h"
+#include "tesseract_dropped_words.h"
 #include "tesseract_lines.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include <tesseract/resultiterator.h>
 #include <unicode/uchar.h>
 
-#include "dropped_words.h"
 #include "list_markers.h"
 #include "pixel_features.h"
 #include "scripts.h"
@@ -324,12 +323,6 @@ namespace {
 
 constexpr int kFaintInk = 24;
 
-bool isMarksOnly(const std::string& word) {
-  const std::vector<char32_t> points = codePoints(word);
-  return std::none_of(points.begin(), points.end(),
-                      [](char32_t c) { return u_isalnum(static_cast<UChar32>(c)); });
-}
-
 // Drops the `nth` whole token `token` of `text` with the blank before it.
 void eraseToken(const std::string& token, size_t nth, std::string* text) {
   for (size_t at = text->find(token); at != std::string::npos; at = text->find(token, at + 1)) {
@@ -352,6 +345,12 @@ size_t tokenCount(const std::string& token, const std::string& text) {
 }
 
 }  // namespace
+
+bool isMarksOnly(const std::string& word) {
+  const std::vector<char32_t> points = codePoints(word);
+  return std::none_of(points.begin(), points.end(),
+                      [](char32_t c) { return u_isalnum(static_cast<UChar32>(c)); });
+}
 
 void dropInklessMarks(Pix* image, std::vector<Line>* lines) {
   // Faint separators ("|" in light grey) are marks still.
@@ -377,90 +376,6 @@ void dropInklessMarks(Pix* image, std::vector<Line>* lines) {
       }
       words.erase(words.begin() + i);
     }
-  }
-}
-
-namespace {
-
-// Where a run of ink the words left out is read: the line's height with a
-// margin, and room on either side up to the words next to it, which must
-// not be read again with it.
-PixelRect readBox(const PixelRect& run, const PixelRect& line, const std::vector<PixelRect>& words) {
-  const int h = line.height();
-  const int pad = std::max(2, h / 6);
-  PixelRect box{run.left - h / 2, line.top - pad, run.right + h / 2, line.bottom + pad};
-  for (const PixelRect& word : words) {
-    if (word.right <= run.left) box.left = std::max(box.left, word.right + 1);
-    if (word.left >= run.right) box.right = std::min(box.right, word.left - 1);
-  }
-  box.left = std::max(0, box.left);
-  box.top = std::max(0, box.top);
-  return box;
-}
-
-std::string withoutOuterSpaces(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// The recognizer's boxes of East Asian words may stand a glyph off their
-// ink: a run that touches a word and reads as characters the word holds is
-// one of its glyphs, read again.
-bool echoesNeighbour(const std::string& reading, const PixelRect& run, const Line& line) {
-  const int touch = std::max(3, line.pixels.height() / 4);
-  const std::vector<char32_t> read = codePoints(reading);
-  for (const LayoutWord& word : line.words) {
-    if (std::max(run.left - word.box.right, word.box.left - run.right) > touch) continue;
-    const std::vector<char32_t> held = codePoints(word.text);
-    for (char32_t c : read) {
-      if (c != U' ' && std::find(held.begin(), held.end(), c) != held.end()) return true;
-    }
-  }
-  return false;
-}
-
-// A run closer to a word than a word space is part of it (Hangul and kana
-// words hold no space): its box is made to touch the word, so that the two
-// are put together.
-PixelRect gluedToNeighbour(PixelRect run, const Line& line) {
-  const int close = std::max(2, line.pixels.height() / 5);
-  for (const LayoutWord& word : line.words) {
-    if (word.box.left >= run.right && word.box.left - run.right <= close) run.right = word.box.left;
-    if (word.box.right <= run.left && run.left - word.box.right <= close) run.left = word.box.right;
-  }
-  return run;
-}
-
-}  // namespace
-
-void readDroppedWords(tesseract::TessBaseAPI* api, Pix* image, int dpi,
-                      std::vector<Line>* lines) {
-  PixPtr ink = inkOf(image);
-  if (!ink) return;
-  api->SetImage(image);
-  api->SetSourceResolution(dpi);
-  for (Line& line : *lines) {
-    std::vector<PixelRect> words, others;
-    for (const LayoutWord& word : line.words) words.push_back(word.box);
-    for (const Line& other : *lines) {
-      if (&other == &line || verticalOverlap(other.pixels, line.pixels) <= 0) continue;
-      for (const LayoutWord& word : other.words) others.push_back(word.box);
-    }
-    std::vector<PixelRect> found;
-    std::vector<Reading> readings;
-    for (const PixelRect& run : uncoveredInk(ink.get(), line.pixels, words, others)) {
-      Reading reading;
-      reading.confidence = readSpan(api, readBox(run, line.pixels, words), &reading.text);
-      reading.text = withoutOuterSpaces(reading.text);
-      if (reading.confidence < kUnreadConfidence || reading.text.empty() ||
-          isMarksOnly(reading.text) || echoesNeighbour(reading.text, run, line)) {
-        continue;
-      }
-      found.push_back(gluedToNeighbour(run, line));
-      readings.push_back(std::move(reading));
-    }
-    if (!found.empty()) placeSpans(line.words, found, readings, &line);
   }
 }
 

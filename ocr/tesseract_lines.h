@@ -82,10 +82,8 @@ void readUnreadInk(tesseract::TessBaseAPI* api, Pix* image, std::vector<Line>* l
 std::vector<Line> readCell(tesseract::TessBaseAPI* api, Pix* image, Pix* ink,
                            const PixelRect& cell, int lineHeight);
 
-// Reads the ink inside each line that none of its words covers, alone, and
-// puts what reads surely into the line among its words.
-void readDroppedWords(tesseract::TessBaseAPI* api, Pix* image, int dpi,
-                      std::vector<Line>* lines);
+// Whether `word` holds no letter or digit.
+bool isMarksOnly(const std::string& word);
 
 // Drops the words of `lines` made of marks alone (no letter or digit) that
 // stand on blank ground in `image`: the East Asian models read a full stop
