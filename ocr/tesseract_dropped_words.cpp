@@ -8,9 +8,6 @@
 
 namespace {
 
-// A word read alone below this is not taken (as for ink the layout left out).
-constexpr float kSurelyRead = 60;
-
 // Where a run of ink the words left out is read: the line's height with a
 // margin, and room on either side up to the words next to it (its line's
 // or another's on its row), which must not be read again with it.
@@ -85,7 +82,7 @@ void readDroppedWords(tesseract::TessBaseAPI* api, Pix* image, int dpi,
       Reading reading;
       reading.confidence = readSpan(api, readBox(run, line.pixels, words, others), &reading.text);
       reading.text = withoutOuterSpaces(reading.text);
-      if (reading.confidence < kSurelyRead || reading.text.empty() ||
+      if (reading.confidence < kUnreadConfidence || reading.text.empty() ||
           isMarksOnly(reading.text) || echoesNeighbour(reading.text, run, line)) {
         continue;
       }

@@ -22,9 +22,6 @@ namespace {
 // Latin text read by eng 85-96, CJK text read by eng 0-70).
 constexpr float kWeakWordConfidence = 60;
 constexpr float kUnknownWordConfidence = 80;
-// Pictures and icons read as text come out below this; text the layout
-// missed, above.
-constexpr float kUnreadConfidence = 60;
 
 }  // namespace
 

@@ -15,6 +15,10 @@
 
 struct Pix;
 
+// Pictures and icons read as text come out below this; text the layout
+// missed or a line's words left out, above.
+constexpr float kUnreadConfidence = 60;
+
 struct Reading {
   std::string text;
   float confidence = -1;
