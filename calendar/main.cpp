@@ -12,6 +12,7 @@
 #include "protocol.h"
 #include "relaunch.h"
 #include "send.h"
+#include "vdir/extent_cache.h"
 #include "vdir/vdir_store.h"
 
 int main(int argc, char** argv) {
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
   output = std::make_unique<SerialQueue>("zuna-calendar.output");
   work = std::make_unique<SerialQueue>("zuna-calendar.store");
   std::vector<std::unique_ptr<CalendarStore>> stores;
-  stores.push_back(makeVdirStore(defaultCalendarPlaces(systemEnv), accessRecordPath(systemEnv)));
+  stores.push_back(makeVdirStore(defaultCalendarPlaces(systemEnv), accessRecordPath(systemEnv),
+                                extentCachePath(systemEnv)));
   if (auto eds = makeEdsStore(systemEnv, accessRecordPath(systemEnv))) stores.push_back(std::move(eds));
   store = makeCombinedStore(std::move(stores));
   iso = InstantFormatter{kInternetDateTime};

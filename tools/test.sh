@@ -23,7 +23,7 @@ ASAN_OPTIONS=detect_leaks=1:exitcode=99 UBSAN_OPTIONS=print_stacktrace=1 \
 # Not the Evolution Data Server tests, nor the bridge's run with GLib's
 # debug messages on: GLib's own locking is invisible to an uninstrumented
 # GLib, so ThreadSanitizer reports races inside it.
-TSAN_OPTIONS=halt_on_error=1:exitcode=99 \
+TSAN_OPTIONS="halt_on_error=1:exitcode=99:suppressions=$(pwd)/tests/tsan.supp" \
   ctest --test-dir build-tsan -j "$jobs" -L calendar \
     -E 'calendar_eds_tests|BridgeTest.LibraryLogsStayOffStderr' --output-on-failure || status=1
 sh tools/fuzz.sh "${ZUNA_FUZZ_SECONDS:-15}" || status=1

@@ -13,7 +13,9 @@ Protocol (the default, `run.py protocol`):
 
 Events (`run.py events --sizes 1000,10000,50000`): over stores written by
 make_store.py, inside one running bridge: the first answer after start (a
-month query, so the whole store is read), then the median and 95th percentile
+month query, so the whole store is read), the first answer of a later start
+("again": the median of three, with the cache of item extents the first
+process wrote), then the median and 95th percentile
 of month queries across the five years, a one-year query, and peak memory.
 With --files the sizes count item files (make_store.py --files: twenty
 calendars, 15 % recurring) instead of occurrences.
@@ -160,6 +162,20 @@ def bridge_queries(bridge, env, queries):
     return first, count, times, year, year_count, peak
 
 
+def first_answer(bridge, env):
+    """The time from start to the first month answer of a new bridge process."""
+    begin = time.monotonic()
+    proc = subprocess.Popen([bridge], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env,
+                            bufsize=1 << 20)
+    proc.stdin.write(query_line(0, *month_range(2024, 3)))
+    proc.stdin.flush()
+    proc.stdout.readline()
+    first = time.monotonic() - begin
+    proc.stdin.close()
+    proc.wait()
+    return first
+
+
 def khal_config(home, root):
     lines = ["[calendars]"]
     for n, folder in enumerate(sorted(p for p in pathlib.Path(root).rglob("*")
@@ -188,8 +204,8 @@ def khal_queries(config, queries):
 
 def events_benchmark(args):
     make_store = pathlib.Path(__file__).resolve().parent / "make_store.py"
-    print(f"{'events':>7} {'program':14} {'first s':>8} {'month med ms':>13} {'month p95 ms':>13} "
-          f"{'year ms':>8} {'peak MB':>8} {'found':>6}")
+    print(f"{'events':>7} {'program':14} {'first s':>8} {'again s':>8} {'month med ms':>13} "
+          f"{'month p95 ms':>13} {'year ms':>8} {'peak MB':>8} {'found':>6}")
     for size in [int(s) for s in args.sizes.split(",")]:
         with tempfile.TemporaryDirectory() as home:
             root = f"{home}/.local/share/calendars"
@@ -200,8 +216,10 @@ def events_benchmark(args):
             env = {"HOME": home, "PATH": "/usr/bin:/bin", "TZ": "UTC"}
             first, count, times, year, year_count, peak = bridge_queries(args.bridge, env,
                                                                          args.queries)
+            # A later start, with the item extents the first one left in its cache.
+            again = statistics.median(first_answer(args.bridge, env) for _ in range(3))
             ours = statistics.median(times)
-            print(f"{size:7d} {'zuna-calendar':14} {first:8.2f} {ours * 1000:13.2f} "
+            print(f"{size:7d} {'zuna-calendar':14} {first:8.2f} {again:8.2f} {ours * 1000:13.2f} "
                   f"{percentile(times, 95) * 1000:13.2f} {year * 1000:8.1f} {peak / 1024:8.1f} "
                   f"{count:6d}")
             if args.no_khal:
@@ -209,7 +227,7 @@ def events_benchmark(args):
             config = khal_config(home, root)
             k_first, k_times, k_year = khal_queries(config, max(3, args.queries // 10))
             theirs = statistics.median(k_times)
-            print(f"{size:7d} {'khal (peer)':14} {k_first:8.2f} {theirs * 1000:13.2f} "
+            print(f"{size:7d} {'khal (peer)':14} {k_first:8.2f} {'-':>8} {theirs * 1000:13.2f} "
                   f"{percentile(k_times, 95) * 1000:13.2f} {k_year * 1000:8.1f} {'-':>8} "
                   f"{'-':>6}   month query {theirs / ours:.0f}x slower than zuna-calendar")
 

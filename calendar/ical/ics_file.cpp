@@ -263,6 +263,17 @@ std::shared_ptr<const IcsItem> readIcsItem(const std::string& text, const ItemOw
   return item;
 }
 
+ItemExtent itemExtent(const IcsItem& item) {
+  ItemExtent extent;
+  const auto widen = [&extent](Instant first, std::optional<Instant> last) {
+    extent.first = std::min(extent.first, first);
+    extent.last = last && extent.last ? std::optional(std::max(*extent.last, *last)) : std::nullopt;
+  };
+  for (const Series& series : item.series) widen(series.earliest, series.latest);
+  for (const EventRecord& record : item.detached) widen(*record.start, *record.end);
+  return extent;
+}
+
 void visitOccurrences(const IcsItem& item, Instant start, Instant end,
                       const std::function<void(Instant, Instant, const EventRecord&)>& visit) {
   for (const Series& series : item.series) {

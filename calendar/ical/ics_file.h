@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,15 @@ struct IcsItem;
 
 // Reads `text`. Text that cannot be parsed gives an item without events.
 std::shared_ptr<const IcsItem> readIcsItem(const std::string& text, const ItemOwner& owner);
+
+// Where an item's occurrences lie: none starts before `first`, none ends
+// after `last` (when it has an end). An item without events has first after last.
+struct ItemExtent {
+  Instant first = Instant::max();
+  std::optional<Instant> last = Instant::min();
+};
+
+ItemExtent itemExtent(const IcsItem& item);
 
 // Appends the item's occurrences that overlap [start, end) (at most the first
 // four years of it). An occurrence of no length counts when its start lies in

@@ -27,7 +27,7 @@ void OccurrenceWindow::clear() {
   long_.clear();
 }
 
-void OccurrenceWindow::fill(const std::vector<std::shared_ptr<const IcsItem>>& items,
+void OccurrenceWindow::expand(const std::vector<std::shared_ptr<const IcsItem>>& items,
                             Instant from) {
   clear();
   windowStart_ = from - kWindowBefore;
@@ -47,7 +47,7 @@ void OccurrenceWindow::visit(const std::vector<std::shared_ptr<const IcsItem>>& 
                              Instant start, Instant end,
                              const std::function<void(const EventRecord&, Instant, Instant)>& visit) {
   end = std::min(end, start + kLongestRange);
-  if (start < windowStart_ || end > windowEnd_ || windowStart_ == windowEnd_) fill(items, start);
+  if (start < windowStart_ || end > windowEnd_ || windowStart_ == windowEnd_) expand(items, start);
   std::vector<Occurrence> found;
   auto first = std::lower_bound(short_.begin(), short_.end(), start - kShortest,
                                 [](const Occurrence& o, Instant t) { return o.start < t; });

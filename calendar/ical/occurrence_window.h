@@ -13,6 +13,10 @@ class OccurrenceWindow {
   // Forgets the expansion; the next query expands `items` again.
   void clear();
 
+  // Expands `items` for the window a first query at `from` would: a query
+  // then finds it expanded. The same rules for `items` hold as for events().
+  void expand(const std::vector<std::shared_ptr<const IcsItem>>& items, Instant from);
+
   // The occurrences in [start, end) (at most its first four years) of
   // `items`, by start, then end; ties keep the order of `items`. The items
   // must stay alive and unchanged until the next clear().
@@ -31,8 +35,6 @@ class OccurrenceWindow {
     Instant end;
     const EventRecord* record;
   };
-
-  void fill(const std::vector<std::shared_ptr<const IcsItem>>& items, Instant from);
 
   // Every occurrence in [windowStart_, windowEnd_), by start; those longer
   // than two days apart, so that a query scans only two days before its start.

@@ -5,6 +5,7 @@
 #include "ical/recurrence.h"
 #include "ical/occurrence_range.h"
 #include "utf8.h"
+#include "ical/zone_match.h"
 #include "ical/zone_names.h"
 #include "ical/zone_years.h"
 
@@ -190,7 +191,11 @@ bool excluded(const Series& series, Instant start) {
 
 }  // namespace
 
-Zone utcZone() { return {icaltimezone_get_utc_timezone(), "UTC", false}; }
+Zone utcZone() {
+  // Made once: libical sets its zones up on first use without a lock.
+  static icaltimezone* const utc = icaltimezone_get_utc_timezone();
+  return {utc, "UTC", false};
+}
 
 Zone zoneOf(icalproperty* property, icaltimetype time, icalcomponent* calendar) {
   if (time.is_date) return {};
@@ -201,7 +206,7 @@ Zone zoneOf(icalproperty* property, icaltimetype time, icalcomponent* calendar) 
   // The system's zone database is kept current; a file's VTIMEZONE is often
   // a truncated copy, so it is the fallback.
   if (auto iana = ianaZoneName(tzid)) {
-    if (icaltimezone* zone = icaltimezone_get_builtin_timezone(iana->c_str())) {
+    if (icaltimezone* zone = builtinZone(iana->c_str())) {
       return {zone, *iana, false};
     }
   }

@@ -151,6 +151,19 @@ std::string keyOf(const std::string& tzid, time_t from, const std::vector<Sample
 
 }  // namespace
 
+std::mutex& builtinZonesMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+icaltimezone* builtinZone(const char* name) {
+  std::lock_guard<std::mutex> lock(builtinZonesMutex());
+  icaltimezone* zone = icaltimezone_get_builtin_timezone(name);
+  // Loaded now, under the lock, rather than by its first use on any thread.
+  if (zone) icaltimezone_get_component(zone);
+  return zone;
+}
+
 std::optional<std::string> matchingSystemZone(icaltimezone* zone, const std::string& tzid,
                                               Instant around) {
   using namespace std::chrono;
@@ -165,9 +178,9 @@ std::optional<std::string> matchingSystemZone(icaltimezone* zone, const std::str
   const std::vector<Sample> samples = samplesOf(zone, from, to);
 
   // Every item of one writer carries the same made-up zone: matched once.
-  static std::mutex mutex;
+  // The candidates are built-in zones, loaded as they are compared.
   static std::map<std::string, std::optional<std::string>> known;
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard<std::mutex> lock(builtinZonesMutex());
   const std::string key = keyOf(tzid, from, samples);
   if (auto found = known.find(key); found != known.end()) return found->second;
   static const std::vector<Candidate> candidates = makeCandidates();

@@ -1,11 +1,20 @@
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include <libical/ical.h>
 
 #include "instant.h"
+
+// Held while libical's built-in zones are looked up or loaded: a load
+// rewrites a zone's names in place, which libical's lookup reads unlocked,
+// and items are read on several threads.
+std::mutex& builtinZonesMutex();
+
+// A built-in zone by its IANA name, loaded whole; null when unknown.
+icaltimezone* builtinZone(const char* name);
 
 // The name of a zone of the system's zone database whose offsets from UTC
 // agree with `zone`'s (a file's own VTIMEZONE, named `tzid` as its writer

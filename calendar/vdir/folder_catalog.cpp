@@ -15,7 +15,8 @@ class Subscription : public ChangeSubscription {
 
 }  // namespace
 
-FolderCatalog::FolderCatalog(CalendarPlaces places) : places_(std::move(places)) {
+FolderCatalog::FolderCatalog(CalendarPlaces places, std::string cachePath)
+    : places_(std::move(places)), index_(std::move(cachePath)) {
   watch_ = watchCalendarFolders([places = places_] { return watchedPlaces(places); },
                                 [this] { notify(); }, MergeWindow{}, [this] { changed(); });
 }

@@ -18,7 +18,8 @@
 // the change subscribers. Without a running watch every query looks afresh.
 class FolderCatalog {
  public:
-  explicit FolderCatalog(CalendarPlaces places);
+  // Where the items' extents are kept between runs: see ItemIndex; none when empty.
+  explicit FolderCatalog(CalendarPlaces places, std::string cachePath = {});
   ~FolderCatalog();
 
   // Both called on one thread at a time.

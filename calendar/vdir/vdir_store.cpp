@@ -46,8 +46,10 @@ class VdirStore : public CalendarStore {
 }  // namespace
 
 std::unique_ptr<CalendarStore> makeVdirStore(const CalendarPlaces& places,
-                                             const std::string& accessPath) {
-  return std::make_unique<VdirStore>(accessPath, std::make_shared<FolderCatalog>(places));
+                                             const std::string& accessPath,
+                                             const std::string& cachePath) {
+  return std::make_unique<VdirStore>(accessPath,
+                                     std::make_shared<FolderCatalog>(places, cachePath));
 }
 
 std::unique_ptr<CalendarStore> makeVdirStore(const std::string& root,

@@ -7,9 +7,11 @@
 #include "store.h"
 
 // The store over the calendar folders of `places`, with the user's access
-// answer kept in the file at `accessPath`.
+// answer kept in the file at `accessPath`, and where the items' occurrences
+// lie in the file at `cachePath` (none when empty; see ItemIndex).
 std::unique_ptr<CalendarStore> makeVdirStore(const CalendarPlaces& places,
-                                             const std::string& accessPath);
+                                             const std::string& accessPath,
+                                             const std::string& cachePath = {});
 
 // The store over a vdir tree at `root`, with the user's access answer kept in
 // the file at `accessPath`. A folder directly under the root that holds only

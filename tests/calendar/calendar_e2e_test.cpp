@@ -453,6 +453,29 @@ TEST_F(BridgeTest, ACalendarOfTenThousandItems) {
   EXPECT_EQ(10001u, answer["events"].size());  // the bulk and the fixture's own dentist
 }
 
+TEST_F(BridgeTest, ALaterStartAnswersAsTheFirstWithTheCacheItLeft) {
+  grant();
+  const std::vector<std::string> queries = {
+      R"({"cmd":"events","id":1,"start":"2024-03-01T00:00:00Z","end":"2024-04-01T00:00:00Z"})",
+      R"({"cmd":"events","id":2,"start":"2022-01-01T00:00:00Z","end":"2026-01-01T00:00:00Z"})"};
+  const auto answers = [&] {
+    auto bridge = start();
+    std::vector<json> out;
+    for (const std::string& query : queries) {
+      bridge->sendLine(query);
+      out.push_back(next(*bridge));
+    }
+    bridge->closeStdin();
+    EXPECT_EQ(0, bridge->waitExit());
+    EXPECT_EQ("", bridge->errors());
+    return out;
+  };
+  const std::vector<json> first = answers();
+  ASSERT_FALSE(first[1]["events"].empty()) << first[1];
+  EXPECT_TRUE(fs::exists(home_ / ".cache/zuna/calendar-items"));
+  EXPECT_EQ(first, answers());
+}
+
 // ---- Items as Apple, Outlook, Google and sync tools write them.
 
 class ClientItemsTest : public BridgeTest {

@@ -358,4 +358,32 @@ TEST_F(IcsFileTest, TextThatIsNoCalendarAddsNothing) {
   }
 }
 
+// Where an item's occurrences lie, so that a query far from them need not
+// read its file: every occurrence within, bounded only where the item ends.
+TEST_F(IcsFileTest, AnItemsExtentHoldsEveryOccurrence) {
+  const auto extentOf = [](const std::string& body) {
+    return itemExtent(*readIcsItem(ics(body), ItemOwner{"cal", "cal/item.ics", {}}));
+  };
+  const ItemExtent until = extentOf(
+      "BEGIN:VEVENT\r\nUID:w\r\nDTSTART;TZID=Europe/Berlin:20240304T090000\r\nDURATION:PT1H\r\n"
+      "RRULE:FREQ=WEEKLY;UNTIL=20240401T080000Z\r\nRDATE:20240201T120000Z\r\nEND:VEVENT\r\n"
+      // An override moved past the rule's end.
+      "BEGIN:VEVENT\r\nUID:w\r\nRECURRENCE-ID;TZID=Europe/Berlin:20240311T090000\r\n"
+      "DTSTART:20240601T100000Z\r\nDTEND:20240601T110000Z\r\nEND:VEVENT\r\n");
+  EXPECT_EQ(at("2024-02-01T12:00:00Z"), until.first);
+  ASSERT_TRUE(until.last);
+  EXPECT_GE(*until.last, at("2024-06-01T11:00:00Z"));
+  EXPECT_GE(*until.last, at("2024-04-01T09:00:00Z"));
+  EXPECT_LT(*until.last, at("2024-06-05T00:00:00Z"));
+
+  const ItemExtent endless = extentOf(
+      "BEGIN:VEVENT\r\nUID:d\r\nDTSTART:20240305T090000Z\r\nRRULE:FREQ=DAILY\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nUID:one\r\nDTSTART:20230101T090000Z\r\nEND:VEVENT\r\n");
+  EXPECT_EQ(at("2023-01-01T09:00:00Z"), endless.first);
+  EXPECT_FALSE(endless.last);
+
+  const ItemExtent todo = extentOf("BEGIN:VTODO\r\nUID:t\r\nDUE:20240305T090000Z\r\nEND:VTODO\r\n");
+  EXPECT_TRUE(todo.last && *todo.last < todo.first);
+}
+
 }  // namespace

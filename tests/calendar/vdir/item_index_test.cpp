@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "temp_folder.h"
@@ -75,6 +79,105 @@ TEST_F(ItemIndexTest, AfterAChangeOnlyFilesWithAnotherSizeTimeOrInodeAreReadAgai
   EXPECT_EQ(std::vector<std::string>({"moved", "same", "timed"}), titles());  // not told yet
   index_.markStale();
   EXPECT_EQ(std::vector<std::string>({"MOVED", "SAME", "TIMED"}), titles());
+}
+
+// What a query finds, as "start title" lines.
+std::vector<std::string> found(ItemIndex& index, const std::vector<ItemFolder>& folders,
+                               const char* from, const char* to) {
+  std::vector<std::string> out;
+  for (const EventRecord& e : index.events(folders, *iso.read(from), *iso.read(to))) {
+    out.push_back(iso.write(*e.start) + " " + e.title.value_or("?"));
+  }
+  return out;
+}
+
+std::string series(const std::string& title, const std::string& rule) {
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:" + title + "\r\nSUMMARY:" +
+         title + "\r\nDTSTART;TZID=Europe/Berlin:20230102T090000\r\nDURATION:PT1H\r\nRRULE:" +
+         rule + "\r\nEXDATE;TZID=Europe/Berlin:20240304T090000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+// A later run reads first only the files that may have an occurrence in its
+// first query's range, the rest before its next answer; what it finds is what
+// a run without the cache finds, however the files changed in between.
+class CachedItemIndexTest : public ItemIndexTest {
+ protected:
+  void SetUp() override {
+    // Enough files to be read on several threads, in several months and years.
+    for (int i = 0; i < 200; ++i) {
+      char name[32], start[32];
+      std::snprintf(name, sizeof name, "a/e%03d.ics", i);
+      std::snprintf(start, sizeof start, "%04d%02d%02dT1%d0000", 2022 + i / 60, 1 + i % 12,
+                    1 + i % 28, i % 10);
+      root_.write(name, item("e" + std::to_string(i), start));  // floating: the local zone
+    }
+    root_.write("b/weekly.ics", series("weekly", "FREQ=WEEKLY;UNTIL=20240401T000000Z"));
+    root_.write("b/daily.ics", series("daily", "FREQ=DAILY;INTERVAL=3"));
+    root_.write("b/broken.ics", "BEGIN:VCALENDAR\r\nno");
+  }
+
+  // Each range asked of a fresh index without the cache and of `index`.
+  void expectSameAsWithout(ItemIndex& index) {
+    for (const auto& [from, to] : kRanges) {
+      ItemIndex fresh;
+      EXPECT_EQ(found(fresh, folders_, from, to), found(index, folders_, from, to)) << from;
+    }
+  }
+
+  static constexpr std::pair<const char*, const char*> kRanges[] = {
+      {"2024-03-01T00:00:00Z", "2024-04-01T00:00:00Z"},
+      {"2022-05-01T00:00:00Z", "2022-06-01T00:00:00Z"},
+      {"2025-01-01T00:00:00Z", "2026-01-01T00:00:00Z"},
+      {"2019-01-01T00:00:00Z", "2023-01-01T00:00:00Z"}};
+  const std::string cache_ = root_ / "cache/calendar-items";
+};
+
+TEST_F(CachedItemIndexTest, ALaterRunFindsWhatARunWithoutTheCacheFinds) {
+  {
+    ItemIndex first(cache_);
+    expectSameAsWithout(first);
+  }
+  ASSERT_FALSE(readExtentCache(cache_).empty());
+  ItemIndex again(cache_);
+  expectSameAsWithout(again);
+
+  // Changed, removed and added files while no bridge ran.
+  root_.write("a/e010.ics", item("moved", "20240310T120000Z"));
+  std::filesystem::remove(root_.path() / "a/e011.ics");
+  root_.write("b/added.ics", item("added", "20220510T120000Z"));
+  ItemIndex later(cache_);
+  expectSameAsWithout(later);
+
+  // A damaged cache is not read.
+  std::ofstream(cache_, std::ios::binary | std::ios::app) << "x";
+  ItemIndex damaged(cache_);
+  expectSameAsWithout(damaged);
+}
+
+TEST_F(CachedItemIndexTest, AFileFarFromTheFirstRangeIsReadOnlyAfterItsAnswer) {
+  {
+    ItemIndex first(cache_);
+    found(first, folders_, "2024-03-01T00:00:00Z", "2024-04-01T00:00:00Z");
+    found(first, folders_, "2024-03-01T00:00:00Z", "2024-04-01T00:00:00Z");  // the cache is written
+  }
+  // A file whose cached extent lies in 2022 takes an event in March 2024 in
+  // place, keeping its size, inode and time: only a read of it can tell.
+  const std::string path = root_ / "a/e000.ics";
+  struct stat before;
+  ASSERT_EQ(0, ::stat(path.c_str(), &before));
+  std::string text = item("e0", "20220101T100000");
+  ASSERT_NE(std::string::npos, text.find("20220101T100000"));
+  text.replace(text.find("20220101T100000"), 15, "20240309T100000");
+  { std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << text; }
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0));
+
+  ItemIndex index(cache_);
+  const auto march = found(index, folders_, "2024-03-01T00:00:00Z", "2024-04-01T00:00:00Z");
+  const auto isE0 = [](const std::string& line) { return line.ends_with(" e0"); };
+  EXPECT_EQ(0, std::count_if(march.begin(), march.end(), isE0));
+  const auto again = found(index, folders_, "2024-03-01T00:00:00Z", "2024-04-01T00:00:00Z");
+  EXPECT_EQ(1, std::count_if(again.begin(), again.end(), isE0));
 }
 
 }  // namespace
