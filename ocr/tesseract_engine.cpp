@@ -26,6 +26,9 @@ constexpr int kScreenDpi = 96;
 // Text whose usual line height is below this (type under about 12 px) is
 // read far better after a 2x upscale: 1-13 % character errors against none.
 constexpr int kSmallLinePixels = 12;
+// Lines at least this high (type of about 20 px, a 2x screen's body text)
+// still read well at half the size.
+constexpr int kLargeLinePixels = 26;
 // Weak lines on which the alternative models are compared, and lines of a
 // page on which its script is probed.
 constexpr size_t kProbeLines = 3;
@@ -155,6 +158,14 @@ class TesseractEngine : public RecognitionEngine {
     // The layout alone is cheap: its lines tell the size of the type and its
     // script before anything is read.
     std::vector<PixelRect> boxes = layoutLines(api.get(), image.get(), dpi);
+    // Large type that the layout read down columns is laid out in rows at
+    // half the size, where it is as large as a 1x screen sets text.
+    if (laidOutInColumns(boxes) && typicalHeight(boxes) >= kLargeLinePixels) {
+      if (PixPtr smaller(pixScaleAreaMap2(image.get())); smaller) {
+        image = std::move(smaller);
+        boxes = layoutLines(api.get(), image.get(), dpi);
+      }
+    }
     bool layoutKept = true;  // the models hold this layout of this image still
     if (isSmallText(boxes, image.get())) {
       PixPtr larger(pixScaleGrayLI(image.get(), 2.0f, 2.0f));

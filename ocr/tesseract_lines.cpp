@@ -22,6 +22,8 @@ namespace {
 // Latin text read by eng 85-96, CJK text read by eng 0-70).
 constexpr float kWeakWordConfidence = 60;
 constexpr float kUnknownWordConfidence = 80;
+// Lines a glyph wide and rows high that tell a layout read down columns.
+constexpr long kFewColumnLines = 4;
 
 }  // namespace
 
@@ -58,6 +60,16 @@ bool isBlank(const std::string& text) {
                      [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n'; });
 }
 
+
+bool laidOutInColumns(const std::vector<PixelRect>& lines) {
+  const int typical = typicalHeight(lines);
+  const auto columns = std::count_if(lines.begin(), lines.end(), [typical](const PixelRect& line) {
+    return 2 * line.height() >= 5 * typical && line.width() < line.height();
+  });
+  // A few such lines are tall glyphs or a picture's strokes; on pages laid
+  // out in columns a tenth to a fifth of the lines were (measured).
+  return columns >= kFewColumnLines && columns * 10 >= static_cast<long>(lines.size());
+}
 
 std::vector<PixelRect> layoutLines(tesseract::TessBaseAPI* api, Pix* image, int dpi) {
   std::vector<PixelRect> boxes;

@@ -48,6 +48,11 @@ std::string withPairedQuotes(std::string text);
 // The text lines that the layout analysis alone finds, nothing read.
 std::vector<PixelRect> layoutLines(tesseract::TessBaseAPI* api, Pix* image, int dpi);
 
+// Whether the layout took rows of large type for columns: list items that
+// begin alike set their glyphs one under another, and the layout found
+// lines a glyph wide and several rows high instead of the rows.
+bool laidOutInColumns(const std::vector<PixelRect>& lines);
+
 // Reads the sample lines; returns their mean confidence.
 float readSample(tesseract::TessBaseAPI* api, Pix* image, int dpi,
                  const std::vector<PixelRect>& sample, std::string* text);

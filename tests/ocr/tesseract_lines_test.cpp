@@ -13,6 +13,30 @@ std::vector<std::string> wordsOf(const Line& line) {
   return texts;
 }
 
+TEST(LaidOutInColumns, GlyphsReadDownATenthOfTheLinesAreALayoutInColumns) {
+  // Rows of a list, 28 px high, and the columns a layout made of glyphs
+  // that stand one under another: one glyph wide, three to five rows high.
+  std::vector<PixelRect> lines;
+  for (int row = 0; row < 30; ++row) lines.push_back({100, 60 * row, 500, 60 * row + 28});
+  const std::vector<PixelRect> columns{
+      {520, 0, 548, 150}, {560, 0, 588, 210}, {600, 300, 628, 450}, {640, 300, 668, 520}};
+  std::vector<PixelRect> page = lines;
+  page.insert(page.end(), columns.begin(), columns.end());
+  EXPECT_TRUE(laidOutInColumns(page));
+  // Three such boxes are a tall glyph or two, or a picture's strokes.
+  page.pop_back();
+  EXPECT_FALSE(laidOutInColumns(page));
+  // Among many more rows, four are too few.
+  page = lines;
+  page.insert(page.end(), lines.begin(), lines.end());
+  page.insert(page.end(), columns.begin(), columns.end());
+  EXPECT_FALSE(laidOutInColumns(page));
+  // Wide boxes several rows high are paragraphs, not columns.
+  page = lines;
+  for (const PixelRect& c : columns) page.push_back({c.left, c.top, c.left + 400, c.bottom});
+  EXPECT_FALSE(laidOutInColumns(page));
+}
+
 TEST(PlaceSpans, CodeReadAloneGoesBetweenTheWordsItTouches) {
   // "출력: 세차(secha), 월건(wolgeon)" with the spans painted over: the
   // brackets touch the tint, the word before the first bracket does not.
