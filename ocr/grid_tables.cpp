@@ -7,6 +7,9 @@
 
 namespace {
 
+// A header row is at most this many line heights high: three wrapped lines.
+constexpr int kTallestHeader = 5;
+
 std::vector<int> distinct(std::vector<int> values, int tolerance) {
   std::sort(values.begin(), values.end());
   std::vector<int> kept;
@@ -71,6 +74,10 @@ class RuledTables {
       for (const PixelRect& rule : stack) {
         // The bottom rule of a table above whose rows only space parts.
         if (std::find(bottoms_.begin(), bottoms_.end(), rule) != bottoms_.end()) continue;
+        if (!part.empty() && headsAnotherTable(part.back(), rule)) {
+          rowRuledTable(part, false);
+          part.clear();
+        }
         part.push_back(rule);
         if (std::find(cardBottoms.begin(), cardBottoms.end(), rule) != cardBottoms.end()) {
           rowRuledTable(part, true);
@@ -104,7 +111,10 @@ class RuledTables {
     // top rule is its top edge; what stands above is a caption. (Cells ruled
     // apart may hold paragraphs parted by space.) Cut off by the screen's
     // bottom edge, it has no rule below.
-    if (ys.size() == 2 && !card) ys.push_back(spacedBottom(stack.front(), ys.back()));
+    // The two rules stand a header row apart: rules further apart are
+    // those of headings, with a table of their own between.
+    const bool headerApart = ys.size() == 2 && ys[1] - ys[0] <= kTallestHeader * state_.lineHeight;
+    if (headerApart && !card) ys.push_back(spacedBottom(stack.front(), ys.back()));
     if (std::vector<int> rows = spacedRows(stack.front(), ys);
         ys.size() == 3 && rows.size() > ys.size() && rows[1] == ys[1]) {
       const PixelRect area{stack.front().left, rows.front(), stack.front().right, rows.back()};
@@ -350,6 +360,14 @@ class RuledTables {
       }
     }
     return nullptr;
+  }
+
+  // Whether a tinted header stands above `rule` apart from the rule
+  // `above` (a zebra row's band starts at the rule above it): the next table
+  // of the same width begins there.
+  bool headsAnotherTable(const PixelRect& above, const PixelRect& rule) const {
+    const Panel* band = headerBand(rule);
+    return band && band->box.top - above.bottom > 2 * state_.lineHeight;
   }
 
   // The most space the rows between `ys` leave inside a row of several

@@ -450,6 +450,64 @@ TEST(LayoutAnalysis, AGapUnderNoHeaderCellPartsWordsOfOneColumn) {
             cells(tables[0]));
 }
 
+TEST(LayoutAnalysis, ATintedHeaderBetweenTwoRulesOfOneWidthStartsTheNextTable) {
+  // Two tables of one width, each ruled between rows under a tinted header,
+  // with a heading and a line of text between them: no rule parts them.
+  LayoutLine heading = line("Options", 50, 300, 0, 24);
+  heading.xHeight = 13;
+  PageLayout p = page({line("Name", 50, 80), line("Type", 250, 80), line("Required", 450, 80),
+                       line("appId", 50, 120), line("string", 250, 120), line("yes", 450, 120),
+                       line("gateway", 50, 160), line("string", 250, 160), line("no", 450, 160),
+                       line("timeout", 50, 200), line("number", 250, 200), line("no", 450, 200),
+                       heading, line("Calls the server with the options below.", 50, 345),
+                       line("Param", 50, 400), line("Meaning", 300, 400), line("Default", 520, 400),
+                       line("method", 50, 440), line("GET or POST", 300, 440), line("GET", 520, 440),
+                       line("path", 50, 480), line("Where to", 300, 480), line("/", 520, 480),
+                       line("body", 50, 520), line("What to send", 300, 520), line("none", 520, 520)});
+  p.panels.push_back({{40, 72, 700, 108}});
+  p.panels.push_back({{40, 392, 700, 428}});
+  for (int y : {146, 186, 226, 466, 506, 546}) p.horizontalRules.push_back({40, y, 700, y + 1});
+  std::vector<TableElement> tables;
+  for (const auto& d : analyseLayout(p)) tables.insert(tables.end(), d.tables.begin(), d.tables.end());
+  ASSERT_EQ(2u, tables.size());
+  EXPECT_EQ(std::vector<std::vector<std::string>>({{"Name", "Type", "Required"},
+                                                   {"appId", "string", "yes"},
+                                                   {"gateway", "string", "no"},
+                                                   {"timeout", "number", "no"}}),
+            cells(tables[0]));
+  EXPECT_EQ(std::vector<std::vector<std::string>>({{"Param", "Meaning", "Default"},
+                                                   {"method", "GET or POST", "GET"},
+                                                   {"path", "Where to", "/"},
+                                                   {"body", "What to send", "none"}}),
+            cells(tables[1]));
+}
+
+TEST(LayoutAnalysis, RulesUnderTwoHeadingsAreNoTableAroundTheNarrowerOneBetween) {
+  // Headings ruled under across the column; between them a narrow table
+  // ruled between rows under a tinted header.
+  LayoutLine events = line("Events", 50, 40, 0, 24), slots = line("Slots", 50, 300, 0, 24);
+  events.xHeight = slots.xHeight = 13;
+  PageLayout p = page({events, line("Name", 60, 90), line("Meaning", 200, 90),
+                       line("load", 60, 130), line("Loaded the page", 200, 130),
+                       line("search", 60, 170), line("Searched", 200, 170),
+                       line("error", 60, 210), line("Failed to load", 200, 210),
+                       slots, line("Name", 60, 350), line("Meaning", 200, 350),
+                       line("loading", 60, 390), line("Shown while it loads", 200, 390)});
+  for (int y : {72, 332}) p.horizontalRules.push_back({40, y, 900, y + 1});
+  p.panels.push_back({{40, 82, 400, 118}});
+  for (int y : {156, 196, 236}) p.horizontalRules.push_back({40, y, 400, y + 1});
+  p.panels.push_back({{40, 342, 600, 378}});
+  p.horizontalRules.push_back({40, 416, 600, 417});
+  std::vector<TableElement> tables;
+  for (const auto& d : analyseLayout(p)) tables.insert(tables.end(), d.tables.begin(), d.tables.end());
+  ASSERT_FALSE(tables.empty());
+  EXPECT_EQ(std::vector<std::vector<std::string>>({{"Name", "Meaning"},
+                                                   {"load", "Loaded the page"},
+                                                   {"search", "Searched"},
+                                                   {"error", "Failed to load"}}),
+            cells(tables[0]));
+}
+
 TEST(LayoutAnalysis, AFirstRowOfParagraphsAboveTheFirstRuleIsSetAsLooselyAsTheRows) {
   // Rows ruled apart hold a paragraph and a link a blank line below it; the
   // first row has no rule above, and a larger heading stands over the table
