@@ -45,6 +45,9 @@ Greys commonGreys(Pix* grey) {
 constexpr int kInkContrast = 70;
 // Bullets are small: their thin antialiased outlines need a lighter cut to stay closed.
 constexpr int kGlyphContrast = 40;
+// A filled glyph covering this share of its span is a square (1.0), else a
+// disc (0.79; measured 0.84-0.88 on discs 4 to 7 px wide).
+constexpr double kSquareFill = 0.93;
 // Rules and borders are often a light grey, far lighter than text, and
 // darker than any tint.
 constexpr int kRuleContrast = 15;
@@ -226,11 +229,39 @@ std::vector<Component> componentsIn(Pix* ink, const PixelRect& area) {
   return found;
 }
 
+// How much of the square its widest row and tallest column span a filled
+// glyph covers, counting each pixel by its share of the glyph's darkness: a
+// square fills it whole, a disc a quarter less (pi / 4), however small they
+// are drawn and wherever they fall on the pixel grid.
+double greyFill(Pix* grey, const PixelRect& box, int ground) {
+  const PixelRect around{std::max(0, box.left - 1), std::max(0, box.top - 1),
+                         std::min(static_cast<int>(pixGetWidth(grey)), box.right + 1),
+                         std::min(static_cast<int>(pixGetHeight(grey)), box.bottom + 1)};
+  const double depth = ground - darkestIn(grey, around);
+  if (depth <= 0) return 0;
+  std::vector<double> rows(around.height()), columns(around.width());
+  double all = 0;
+  for (int y = around.top; y < around.bottom; ++y) {
+    for (int x = around.left; x < around.right; ++x) {
+      l_uint32 value = static_cast<l_uint32>(ground);
+      pixGetPixel(grey, x, y, &value);
+      const double share = std::clamp((ground - static_cast<double>(value)) / depth, 0.0, 1.0);
+      rows[y - around.top] += share;
+      columns[x - around.left] += share;
+      all += share;
+    }
+  }
+  const double span = *std::max_element(rows.begin(), rows.end()) *
+                      *std::max_element(columns.begin(), columns.end());
+  return span > 0 ? all / span : 0;
+}
+
 // A bullet is the first shape of the line, mid-height, alone in its column
 // of the line and set apart from the text after it.
 // `typical` is the page's usual line height: a line without descenders is
 // shorter than its type.
-std::optional<Glyph> glyphOf(Pix* ink, const LayoutLine& line, int typical) {
+std::optional<Glyph> glyphOf(Pix* grey, int ground, Pix* ink, const LayoutLine& line,
+                             int typical) {
   const int h = line.box.height();
   if (h < 6) return std::nullopt;
   const PixelRect strip{std::max(0, line.box.left - 5 * h / 2), line.box.top,
@@ -256,8 +287,13 @@ std::optional<Glyph> glyphOf(Pix* ink, const LayoutLine& line, int typical) {
     if (c.box.left > g.right) gap = std::min(gap, c.box.left - g.right);
   }
   if (gap < h / 4) return std::nullopt;  // glued to text
-  const std::optional<GlyphShape> shape = glyphShapeOf(first->mask, std::max(h, typical));
+  std::optional<GlyphShape> shape = glyphShapeOf(first->mask, std::max(h, typical));
   if (!shape) return std::nullopt;
+  if (*shape == GlyphShape::disc || *shape == GlyphShape::square) {
+    // The cut that keeps thin outlines closed fills a small disc's corners,
+    // and leaves a square set off the grid with a corner open.
+    shape = greyFill(grey, g, ground) >= kSquareFill ? GlyphShape::square : GlyphShape::disc;
+  }
   // A hollow bullet is smaller than the letters; an "o" as large, but a word
   // space from the next word, not the half line a list sets its text off by.
   const bool hollow = *shape == GlyphShape::circle || *shape == GlyphShape::hollowSquare;
@@ -555,6 +591,6 @@ void findPixelFeatures(Pix* grey, PageLayout* page) {
   for (LayoutLine& line : page->lines) {
     line.stroke = strokeIn(ink.get(), line.box);
     line.xHeight = xHeightIn(ink.get(), line.box);  // before the glyph, which is judged by it
-    line.glyph = glyphOf(marks.get(), line, typical);
+    line.glyph = glyphOf(grey, ground, marks.get(), line, typical);
   }
 }

@@ -176,4 +176,53 @@ TEST(PixelFeatures, AHollowBulletAsLargeAsTheLettersIsSetOffByMoreThanASpace) {
   EXPECT_FALSE(page.lines[1].glyph.has_value());
 }
 
+TEST(PixelFeatures, DiscsAndSquaresByTheirGreyNotTheirCutCorners) {
+  // A disc and a square four pixels wide, as a 2x page read at half its size
+  // draws them (the disc's corners a light grey that the bullets' light cut
+  // takes for ink), and a square of a 1.25x page set off the pixel grid, a
+  // light rim on two sides and its corners lighter still.
+  PixPtr grey(pixCreate(300, 90, 8));
+  pixSetAllArbitrary(grey.get(), 255);
+  const int disc[4][4] = {
+      {166, 50, 50, 166}, {50, 35, 35, 50}, {50, 35, 35, 50}, {166, 50, 50, 166}};
+  for (int y = 0; y < 7; ++y) {
+    for (int x = 0; x < 7; ++x) {
+      const bool top = y == 0, bottom = y == 6, left = x == 0, right = x == 6;
+      int value = 26;
+      if (top || left) value = 138;
+      if (bottom || right) value = 82;
+      if ((top && left)) value = 194;
+      if ((top && right) || (bottom && left)) value = 166;
+      if (bottom && right) value = 124;
+      pixSetPixel(grey.get(), 18 + x, 64 + y, value);
+    }
+  }
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      pixSetPixel(grey.get(), 20 + x, 6 + y, disc[y][x]);
+      pixSetPixel(grey.get(), 20 + x, 36 + y, 35);
+    }
+  }
+  for (int top : {6, 36, 66}) {
+    for (int x = 32; x < 150; x += 6) {  // letters 8 px high
+      BOX* box = boxCreate(x, top - 2, 4, 8);
+      pixSetInRectArbitrary(grey.get(), box, 35);
+      boxDestroy(&box);
+    }
+  }
+  PageLayout page;
+  page.width = 300;
+  page.height = 90;
+  LayoutLine discLine, squareLine, offGridLine;
+  discLine.box = {32, 0, 150, 14};
+  squareLine.box = {32, 30, 150, 44};
+  offGridLine.box = {32, 60, 150, 74};
+  page.lines = {discLine, squareLine, offGridLine};
+  findPixelFeatures(grey.get(), &page);
+  for (const LayoutLine& line : page.lines) ASSERT_TRUE(line.glyph.has_value());
+  EXPECT_EQ(GlyphShape::disc, page.lines[0].glyph->shape);
+  EXPECT_EQ(GlyphShape::square, page.lines[1].glyph->shape);
+  EXPECT_EQ(GlyphShape::square, page.lines[2].glyph->shape);
+}
+
 }  // namespace
