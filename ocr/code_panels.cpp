@@ -48,9 +48,13 @@ std::vector<TextElement> findCodePanels(PageState* state) {
     if (!isBlockPanel(panel.box, state->page, state->lineHeight)) continue;
     std::vector<size_t> lines;
     PixelRect area = panel.box;
+    // A line that reaches well out of the panel holds it: a large heading's
+    // code span is as tall as a short code block.
+    const int slack = state->lineHeight / 2;
     for (size_t i = 0; i < state->page.lines.size(); ++i) {
       const PixelRect& box = state->line(i).box;
-      if (!state->used[i] && containsPoint(panel.box, box.midX(), box.midY())) {
+      if (!state->used[i] && containsPoint(panel.box, box.midX(), box.midY()) &&
+          box.left >= panel.box.left - slack && box.right <= panel.box.right + slack) {
         lines.push_back(i);
         area = unite(area, box);
       }

@@ -74,7 +74,8 @@ class RuledTables {
       for (const PixelRect& rule : stack) {
         // The bottom rule of a table above whose rows only space parts.
         if (std::find(bottoms_.begin(), bottoms_.end(), rule) != bottoms_.end()) continue;
-        if (!part.empty() && headsAnotherTable(part.back(), rule)) {
+        if (!part.empty() &&
+            (headsAnotherTable(part.back(), rule) || headingBetween(part.back(), rule))) {
           rowRuledTable(part, false);
           part.clear();
         }
@@ -106,6 +107,7 @@ class RuledTables {
     std::vector<int> ys;
     for (const PixelRect& rule : stack) ys.push_back(rule.midY());
     ys = distinct(ys, tolerance_);
+    const Panel* band = card ? nullptr : headerBand(stack.front(), tallestRow(ys));
     // Rows parted by space alone below a header between two rules: a table
     // ruled only above, under its header and below, as papers set them. Its
     // top rule is its top edge; what stands above is a caption. (Cells ruled
@@ -113,7 +115,8 @@ class RuledTables {
     // bottom edge, it has no rule below.
     // The two rules stand a header row apart: rules further apart are
     // those of headings, with a table of their own between.
-    const bool headerApart = ys.size() == 2 && ys[1] - ys[0] <= kTallestHeader * state_.lineHeight;
+    const bool headerApart =
+        !band && ys.size() == 2 && ys[1] - ys[0] <= kTallestHeader * state_.lineHeight;
     if (headerApart && !card) ys.push_back(spacedBottom(stack.front(), ys.back()));
     if (std::vector<int> rows = spacedRows(stack.front(), ys);
         ys.size() == 3 && rows.size() > ys.size() && rows[1] == ys[1]) {
@@ -122,8 +125,9 @@ class RuledTables {
       if (xs.size() >= 3 && everyBandHasText(xs, rows)) add(xs, rows);
       return;
     }
-    if (ys.size() < 3) return;
-    if (const Panel* band = card ? nullptr : headerBand(stack.front())) {
+    // Under a tinted header, two rules part two rows.
+    if (ys.size() < (band ? 2u : 3u)) return;
+    if (band) {
       // A tinted header is a row of its own, and the table starts with it.
       ys.insert(ys.begin(), {band->box.top, band->box.bottom});
     } else if (!card) {
@@ -350,12 +354,23 @@ class RuledTables {
     return false;
   }
 
-  // A tint as wide as the rules that ends at the first rule or a row above it.
-  const Panel* headerBand(const PixelRect& rule) const {
+  // The most space between two of `ys`.
+  static int tallestRow(const std::vector<int>& ys) {
+    int tallest = 0;
+    for (size_t i = 1; i < ys.size(); ++i) tallest = std::max(tallest, ys[i] - ys[i - 1]);
+    return tallest;
+  }
+
+  // A tint as wide as the rules that ends at the first rule or a row above
+  // it, as tall as a line, or as the tallest of the rows below (`tallest`),
+  // up to a header's height.
+  const Panel* headerBand(const PixelRect& rule, int tallest = 0) const {
+    const int reach = std::max(3 * state_.lineHeight,
+                               std::min(tallest + tolerance_, kTallestHeader * state_.lineHeight));
     for (const Panel& panel : state_.page.panels) {
       const PixelRect& p = panel.box;
       if (sameSpan(p, rule) && p.bottom <= rule.midY() + tolerance_ &&
-          rule.midY() - p.bottom <= 3 * state_.lineHeight && p.height() <= 4 * state_.lineHeight) {
+          rule.midY() - p.bottom <= reach && p.height() <= 4 * state_.lineHeight) {
         return &panel;
       }
     }
@@ -368,6 +383,18 @@ class RuledTables {
   bool headsAnotherTable(const PixelRect& above, const PixelRect& rule) const {
     const Panel* band = headerBand(rule);
     return band && band->box.top - above.bottom > 2 * state_.lineHeight;
+  }
+
+  // Whether a line larger and bolder than the body's stands between the
+  // rules `above` and `rule`: a heading, ruled under across the column as a
+  // table is, and no table's row (a cell of digits alone measures larger).
+  bool headingBetween(const PixelRect& above, const PixelRect& rule) const {
+    const std::vector<LayoutLine>& lines = state_.page.lines;
+    return std::any_of(lines.begin(), lines.end(), [&](const LayoutLine& line) {
+      return line.box.top >= above.bottom && line.box.bottom <= rule.top &&
+             line.box.left < rule.right && line.box.right > rule.left &&
+             largerThanBody(body_, line) && bolderThanBody(body_, line);
+    });
   }
 
   // The most space the rows between `ys` leave inside a row of several

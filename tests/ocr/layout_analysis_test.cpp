@@ -242,6 +242,19 @@ TEST(LayoutAnalysis, CodePanelIsOneParagraphWithItsLineBreaksNeverAList) {
   // An inline code span hugs its line: no block.
   p.panels = {{{58, 68, 200, 92}}};
   EXPECT_EQ(2u, allLists(analyseLayout(p))[0].items.size());
+  // Nor is the span of a large heading, as tall as a short block: the
+  // heading reaches out of it.
+  LayoutLine heading = line("Installing standard-version", 40, 200, 0, 44);
+  heading.xHeight = 24;
+  p = page({line("Install it with the package manager of your choice.", 40, 20),
+            line("It runs on every version in use.", 40, 50), heading,
+            line("As a local script", 40, 300, 0, 36), line("Add it to your project.", 40, 360),
+            line("Then run it.", 40, 390)});
+  p.panels = {{{150, 192, 330, 250}}};
+  docs = analyseLayout(p);
+  EXPECT_TRUE(std::any_of(docs.begin(), docs.end(), [](const DocumentContainer& d) {
+    return d.title && d.title->transcript == "Installing standard-version";
+  }));
 }
 
 TEST(LayoutAnalysis, RuledTableCellsFromTheGrid) {
@@ -480,6 +493,55 @@ TEST(LayoutAnalysis, ATintedHeaderBetweenTwoRulesOfOneWidthStartsTheNextTable) {
                                                    {"path", "Where to", "/"},
                                                    {"body", "What to send", "none"}}),
             cells(tables[1]));
+}
+
+TEST(LayoutAnalysis, UnderATintedHeaderTwoRulesPartTwoRowsOfTwoLines) {
+  // A narrow column wraps a header word and a value: the tinted header and
+  // each row are two lines high, and only the rows are ruled under.
+  LayoutLine heading = line("Margins", 50, 20, 0, 24);
+  heading.xHeight = 13;
+  heading.stroke = 4;
+  PageLayout p = page({heading, line("Property", 50, 82), line("Require", 200, 82),
+                       line("d", 200, 104), line("Description", 350, 82),
+                       line("insetmod", 50, 136), line("e", 50, 158), line("N", 200, 136),
+                       line("Sets the margins", 350, 136),
+                       line("inset", 50, 182), line("N", 200, 182),
+                       line("Whitespace on the", 350, 182), line("borders", 350, 204)});
+  p.panels.push_back({{40, 76, 700, 128}});
+  for (int y : {176, 228}) p.horizontalRules.push_back({40, y, 700, y + 1});
+  std::vector<TableElement> tables;
+  for (const auto& d : analyseLayout(p)) tables.insert(tables.end(), d.tables.begin(), d.tables.end());
+  ASSERT_EQ(1u, tables.size());
+  EXPECT_EQ(std::vector<std::vector<std::string>>({{"Property", "Require\nd", "Description"},
+                                                   {"insetmod\ne", "N", "Sets the margins"},
+                                                   {"inset", "N", "Whitespace on the\nborders"}}),
+            cells(tables[0]));
+}
+
+TEST(LayoutAnalysis, AHeadingRuledUnderAsWideAsTheTableAboveEndsIt) {
+  // A table ruled between rows under a tinted header; below it a larger
+  // heading ruled under across the same width, and paragraphs ruled apart.
+  LayoutLine heading = line("Thank You", 50, 250, 0, 24);
+  heading.xHeight = 13;
+  heading.stroke = 4;
+  PageLayout p = page({line("Option", 50, 80), line("Type", 250, 80), line("Remarks", 450, 80),
+                       line("windowMs", 50, 120), line("number", 250, 120),
+                       line("How long", 450, 120), line("limit", 50, 160),
+                       line("number", 250, 160), line("How many", 450, 160),
+                       line("store", 50, 200), line("Store", 250, 200),
+                       line("Where to keep", 450, 200), heading,
+                       line("Thanks to everyone who hosts the documentation.", 50, 310),
+                       line("And thank you to all who helped in any way.", 50, 370)});
+  p.panels.push_back({{40, 72, 700, 108}});
+  for (int y : {146, 186, 226, 282, 350, 400}) p.horizontalRules.push_back({40, y, 700, y + 1});
+  std::vector<TableElement> tables;
+  for (const auto& d : analyseLayout(p)) tables.insert(tables.end(), d.tables.begin(), d.tables.end());
+  ASSERT_EQ(1u, tables.size());
+  EXPECT_EQ(std::vector<std::vector<std::string>>({{"Option", "Type", "Remarks"},
+                                                   {"windowMs", "number", "How long"},
+                                                   {"limit", "number", "How many"},
+                                                   {"store", "Store", "Where to keep"}}),
+            cells(tables[0]));
 }
 
 TEST(LayoutAnalysis, RulesUnderTwoHeadingsAreNoTableAroundTheNarrowerOneBetween) {
