@@ -194,10 +194,11 @@ void ItemIndex::refresh(const std::vector<ItemFolder>& folders, Instant start, I
     if (entry.second.item) items_.push_back(entry.second.item);
   }
   const bool changed = !toRead.empty() || !later.empty() || kept != previous.size();
-  if (!cachePath_.empty() && changed) complete(std::move(later), std::move(laterInto), start);
+  // Entries of files still to be read keep their places until they are.
   if (later.empty()) {
     std::erase_if(entries_, [](const auto& entry) { return !entry.second.item; });
   }
+  if (!cachePath_.empty() && changed) complete(std::move(later), std::move(laterInto), start);
 }
 
 void ItemIndex::complete(std::vector<ItemFile> files, std::vector<size_t> slots, Instant from) {
