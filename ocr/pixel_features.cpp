@@ -375,6 +375,88 @@ std::optional<GlyphShape> glyphShapeOf(const InkMask& mask, int lineHeight) {
   return std::nullopt;
 }
 
+namespace {
+
+// How many of the cells of row `y` (or column `x`) from `from` to `to` hold ink.
+int inkInRow(const InkMask& mask, int y, int from, int to) {
+  int n = 0;
+  for (int x = std::max(0, from); x < std::min(mask.width, to); ++x) n += mask.at(x, y);
+  return n;
+}
+
+int inkInColumn(const InkMask& mask, int x, int from, int to) {
+  int n = 0;
+  for (int y = std::max(0, from); y < std::min(mask.height, to); ++y) n += mask.at(x, y);
+  return n;
+}
+
+// The width of row `y`'s ink, from its first inked cell to its last.
+int rowSpan(const InkMask& mask, int y) {
+  int first = -1, last = -1;
+  for (int x = 0; x < mask.width; ++x) {
+    if (!mask.at(x, y)) continue;
+    if (first < 0) first = x;
+    last = x;
+  }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+// Two strokes crossing in the middle: ink at the centre and near each
+// corner, none at the middle of the edges.
+bool isCross(const InkMask& mask) {
+  const int w = mask.width, h = mask.height, cx = w / 2, cy = h / 2;
+  const int qx = std::max(1, w / 4), qy = std::max(1, h / 4);
+  auto cornerInked = [&](int x0, int y0) {
+    for (int y = y0; y < y0 + qy; ++y) {
+      if (inkInRow(mask, y, x0, x0 + qx) > 0) return true;
+    }
+    return false;
+  };
+  const bool centre = inkInRow(mask, cy, cx - 1, cx + 2) > 0;
+  const bool edgesBlank =
+      inkInColumn(mask, cx, 0, qy) == 0 && inkInColumn(mask, cx, h - qy, h) == 0 &&
+      inkInRow(mask, cy, 0, qx) == 0 && inkInRow(mask, cy, w - qx, w) == 0;
+  return centre && edgesBlank && cornerInked(0, 0) && cornerInked(w - qx, 0) &&
+         cornerInked(0, h - qy) && cornerInked(w - qx, h - qy);
+}
+
+}  // namespace
+
+std::optional<std::string> markOf(const InkMask& mask) {
+  const int w = mask.width, h = mask.height;
+  if (w < 5 || h < 5 || static_cast<int>(mask.on.size()) != w * h) return std::nullopt;
+  if (w * 10 < h * 7 || w * 10 > h * 14) return std::nullopt;  // marks are about square
+  if (isCross(mask)) return "×";
+  if (!isRing(mask)) return std::nullopt;
+  // A triangle stands on its full base and narrows to a point; a ring is
+  // narrow at both ends.
+  const int top = rowSpan(mask, 0), bottom = rowSpan(mask, h - 1);
+  if (bottom * 10 >= w * 8 && top * 10 <= w * 4) return "△";
+  if (bottom * 10 <= w * 7 && top * 10 <= w * 7) return "○";
+  return std::nullopt;
+}
+
+PixPtr outlineInkOf(Pix* grey) {
+  return PixPtr(pixThresholdToBinary(grey, std::max(1, groundGrey(grey) - kGlyphContrast)));
+}
+
+std::optional<CellMark> markIn(Pix* ink, const PixelRect& cell, int lineHeight) {
+  if (!ink || cell.width() <= 0 || cell.height() <= 0) return std::nullopt;
+  const Component* mark = nullptr;
+  const std::vector<Component> shapes = componentsIn(ink, cell);
+  for (const Component& c : shapes) {
+    if (c.box.width() * c.box.height() <= 4) continue;  // specks
+    if (mark) return std::nullopt;  // more than one shape: text
+    mark = &c;
+  }
+  if (!mark) return std::nullopt;
+  const int size = std::max(mark->box.width(), mark->box.height());
+  if (size * 3 < lineHeight || size > lineHeight) return std::nullopt;
+  std::optional<std::string> text = markOf(mark->mask);
+  if (!text) return std::nullopt;
+  return CellMark{*text, mark->box};
+}
+
 void findRules(Pix* grey, std::vector<PixelRect>* horizontal, std::vector<PixelRect>* vertical) {
   rulesAt(grey, commonGreys(grey).first - kRuleContrast, 0, horizontal, vertical);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "leptonica_image.h"
@@ -67,3 +68,23 @@ struct InkMask {
 // What bullet the shape is drawn as, if it is one: a filled or hollow disc or
 // square, a dash or a triangle. `lineHeight` is the height of its line.
 std::optional<GlyphShape> glyphShapeOf(const InkMask& mask, int lineHeight);
+
+// The mark a table cell holds as its whole content, as East Asian tables
+// grade with them: "○" (a ring), "△" (a hollow triangle pointing up) or "×"
+// (a cross). Nothing for any other shape.
+std::optional<std::string> markOf(const InkMask& mask);
+
+// The ink of thin marks and outlines: a lighter cut than inkOf's, which
+// keeps a hollow bullet's or a mark's antialiased outline closed.
+PixPtr outlineInkOf(Pix* grey);
+
+// A mark drawn in a table cell, and where.
+struct CellMark {
+  std::string text;
+  PixelRect box;
+};
+
+// The mark that the ink of `cell` in `ink` (outlineInkOf's) is, when it is
+// one shape from a third of a line (`lineHeight`) to a line high and a mark
+// (see markOf).
+std::optional<CellMark> markIn(Pix* ink, const PixelRect& cell, int lineHeight);

@@ -155,6 +155,23 @@ TEST(PageStructure, AWordTheRecognizerLeftOutOfItsLineIsReadAlone) {
   EXPECT_EQ("number", social["rows"][2][2]);
 }
 
+// Japanese tables grade with marks the models read as letters or kana ("o",
+// "ム", "に3"): a cell holding one mark reads as the mark. A Korean table's
+// capital X, a cross as large as a capital, stays a letter.
+TEST(PageStructure, MarksOfAJapaneseTableAreMarksAndCapitalsOfAKoreanOneLetters) {
+  std::vector<json> tables = ofKind(blocksOf("json-kifu-format-compare.png"), "table");
+  ASSERT_EQ(1u, tables.size());
+  const json& rows = tables[0]["rows"];
+  ASSERT_EQ(8u, rows.size());
+  EXPECT_EQ(json::parse(R"(["○","○"])"), json::array({rows[1][1], rows[1][3]}));
+  EXPECT_EQ(json::parse(R"(["×","×","×","○"])"),
+            json::array({rows[2][1], rows[2][2], rows[2][3], rows[2][4]}));
+  EXPECT_EQ(json::parse(R"(["△","○","△"])"), json::array({rows[4][1], rows[4][2], rows[4][3]}));
+  std::vector<json> korean = ofKind(blocksOf("react-native-kakao-share-link-types.png"), "table");
+  ASSERT_EQ(3u, korean.size());
+  for (size_t r = 1; r < korean[2]["rows"].size(); ++r) EXPECT_EQ("X", korean[2]["rows"][r][3]);
+}
+
 // A Chinese grid in the dark look with cells of one character, of two lines
 // and of mixed scripts: each cell is read alone, so none is split or merged.
 TEST(PageStructure, ChineseGridReadCellByCell) {

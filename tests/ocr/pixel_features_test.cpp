@@ -53,6 +53,51 @@ TEST(GlyphShape, LettersAndSpecksAreNoBullets) {
   EXPECT_FALSE(glyphShapeOf(InkMask{}, 16));
 }
 
+TEST(CellMarks, RingTriangleAndCrossAreMarksLettersAreNot) {
+  const std::vector<std::string> ring{"...##...", ".##..##.", "##....##", "#......#",
+                                      "#......#", "##....##", ".##..##.", "...##..."};
+  const std::vector<std::string> triangle{"....#....", "...#.#...", "...#.#...", "..#...#..",
+                                          "..#...#..", ".#.....#.", ".#.....#.", "#########"};
+  const std::vector<std::string> cross{"##.....##", ".##...##.", "..##.##..", "...###...",
+                                       "..##.##..", ".##...##.", "##.....##"};
+  EXPECT_EQ("○", markOf(mask(ring)));
+  EXPECT_EQ("△", markOf(mask(triangle)));
+  EXPECT_EQ("×", markOf(mask(cross)));
+  // A filled disc, a bar, a plus and a "C" open on one side are none.
+  EXPECT_FALSE(markOf(mask({".####.", "######", "######", "######", "######", ".####."})));
+  EXPECT_FALSE(markOf(mask({"######", "######", "######", "######", "######", "######"})));
+  EXPECT_FALSE(markOf(mask({"...#...", "...#...", "#######", "...#...", "...#...", "...#..."})));
+  EXPECT_FALSE(markOf(mask({".#####", "##....", "#.....", "#.....", "##....", ".#####"})));
+}
+
+TEST(CellMarks, OneMarkOfAboutALinesSizeInACell) {
+  // Cells 40 px square on a light page: a ring alone, a ring before text,
+  // and a ring too small for the line (a dot).
+  PixPtr grey(pixCreate(160, 40, 8));
+  pixSetAllArbitrary(grey.get(), 255);
+  auto ring = [&](int left, int top, double radius) {
+    for (int y = -12; y <= 12; ++y) {
+      for (int x = -12; x <= 12; ++x) {
+        const double r = std::hypot(x, y);
+        if (r >= radius - 1.2 && r <= radius) pixSetPixel(grey.get(), left + x, top + y, 40);
+      }
+    }
+  };
+  ring(20, 20, 6);
+  ring(60, 20, 6);
+  BOX* text = boxCreate(70, 14, 6, 12);
+  pixSetInRectArbitrary(grey.get(), text, 40);
+  boxDestroy(&text);
+  ring(140, 20, 2);
+  PixPtr ink = outlineInkOf(grey.get());
+  const std::optional<CellMark> found = markIn(ink.get(), {3, 3, 37, 37}, 20);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ("○", found->text);
+  EXPECT_EQ(13, found->box.height());
+  EXPECT_FALSE(markIn(ink.get(), {43, 3, 77, 37}, 20));
+  EXPECT_FALSE(markIn(ink.get(), {123, 3, 157, 37}, 20));
+}
+
 TEST(PixelFeatures, FaintRulesOfAWhiteCardOnAGreyPage) {
   // A grey page (242) with a white card whose rows are parted by rules of
   // 232, lighter than the page itself, and one darker rule on the page.
