@@ -11,7 +11,9 @@ namespace {
 
 using namespace std::chrono;
 
-Instant at(int64_t seconds) { return Instant(duration_cast<microseconds>(std::chrono::seconds(seconds))); }
+Instant at(int64_t seconds) {
+  return Instant(duration_cast<microseconds>(std::chrono::seconds(seconds)));
+}
 
 
 std::string contents(const std::string& path) {
@@ -30,7 +32,8 @@ class ExtentCacheTest : public ::testing::Test {
   void SetUp() override {
     // Paths are bytes: spaces, a line break and bytes that are no UTF-8.
     entries_ = {
-        {"/cal/a b/one.ics", {{1, 2, 300, {1700000000, 123456789}}, {at(1709629200), at(1709632800)}}},
+        {"/cal/a b/one.ics",
+         {{1, 2, 300, {1700000000, 123456789}}, {at(1709629200), at(1709632800)}}},
         {"/cal/new\nline.ics", {{1, 3, 0, {0, 0}}, {at(-86400), std::nullopt}}},  // endless
         {std::string("/cal/\xff\xfe.ics"), {{9, 4, 7, {5, 6}}, ItemExtent{}}},  // no events
     };
