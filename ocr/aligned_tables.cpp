@@ -118,8 +118,11 @@ class AlignedTables {
   std::vector<Segment> segmentsOf(const Row& row) const {
     std::vector<LayoutWord> words;
     for (size_t i : row.lines) {
-      for (const LayoutWord& word : state_.line(i).words) {
-        if (!isNoise(word.text)) words.push_back(word);
+      const std::vector<LayoutWord>& all = state_.line(i).words;
+      for (size_t k = 0; k < all.size(); ++k) {
+        if (!isNoise(all[k].text) || separatesWords(all, k, state_.lineHeight)) {
+          words.push_back(all[k]);
+        }
       }
     }
     std::sort(words.begin(), words.end(),

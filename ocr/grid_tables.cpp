@@ -543,6 +543,20 @@ std::string linesInOrder(std::vector<LayoutWord> parts) {
   return text;
 }
 
+namespace {
+
+// Whether word `k` of `words` is a "|" between two words of `cell`.
+bool separatesWordsIn(const PixelRect& cell, const std::vector<LayoutWord>& words, size_t k,
+                      int gap) {
+  if (!separatesWords(words, k, gap)) return false;
+  const PixelRect& before = words[k - 1].box;
+  const PixelRect& after = words[k + 1].box;
+  return containsPoint(cell, before.midX(), before.midY()) &&
+         containsPoint(cell, after.midX(), after.midY());
+}
+
+}  // namespace
+
 TableElement tableOfGrid(const PageState& state, const std::vector<int>& xs,
                          const std::vector<int>& ys) {
   TableElement table;
@@ -556,8 +570,12 @@ TableElement tableOfGrid(const PageState& state, const std::vector<int>& xs,
       std::vector<LayoutWord> parts;
       for (const LayoutLine& line : state.page.lines) {
         LayoutWord part;
-        for (const LayoutWord& word : line.words) {
-          if (isNoise(word.text) || !containsPoint(cell, word.box.midX(), word.box.midY())) continue;
+        for (size_t k = 0; k < line.words.size(); ++k) {
+          const LayoutWord& word = line.words[k];
+          if (!containsPoint(cell, word.box.midX(), word.box.midY())) continue;
+          if (isNoise(word.text) && !separatesWordsIn(cell, line.words, k, state.lineHeight)) {
+            continue;
+          }
           part.box = part.text.empty() ? word.box : unite(part.box, word.box);
           part.text += (part.text.empty() ? "" : " ") + word.text;
         }

@@ -34,6 +34,15 @@ inline bool isNoise(const std::string& word) {
   });
 }
 
+// Whether the "|" that is word `k` of a line stands between two words, each
+// within `gap` of it: it separates them ("string | Buffer", a union type in
+// a cell), where elsewhere it is a stroke of a rule.
+inline bool separatesWords(const std::vector<LayoutWord>& words, size_t k, int gap) {
+  if (words[k].text != "|" || k == 0 || k + 1 >= words.size()) return false;
+  return words[k].box.left - words[k - 1].box.right <= gap &&
+         words[k + 1].box.left - words[k].box.right <= gap;
+}
+
 inline int median(std::vector<int> values) {
   if (values.empty()) return 0;
   std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());

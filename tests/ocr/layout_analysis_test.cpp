@@ -275,6 +275,31 @@ TEST(LayoutAnalysis, RuledTableCellsFromTheGrid) {
   EXPECT_EQ("After the table", paragraphs[0].transcript);
 }
 
+TEST(LayoutAnalysis, APipeBetweenTwoWordsOfACellSeparatesThemAStrokeAtItsEdgeIsNoise) {
+  // A union type in a cell of a grid, and of a table of aligned columns; a
+  // rule's stroke read as "|" at the end of a cell's line goes.
+  PageLayout p = page({line("Name", 50, 110), line("Type", 250, 110),
+                       line("key", 50, 150), line("string | Buffer", 250, 150),
+                       line("size", 50, 190), line("number |", 250, 190)});
+  for (int y : {100, 140, 180, 220}) p.horizontalRules.push_back({40, y, 450, y + 2});
+  for (int x : {40, 240, 450}) p.verticalRules.push_back({x, 100, x + 2, 222});
+  auto docs = analyseLayout(p);
+  ASSERT_EQ(1u, docs[0].tables.size());
+  EXPECT_EQ(std::vector<std::vector<std::string>>(
+                {{"Name", "Type"}, {"key", "string | Buffer"}, {"size", "number"}}),
+            cells(docs[0].tables[0]));
+  PageLayout aligned = page({line("Option", 50, 100), line("Type", 250, 100),
+                             line("Default", 450, 100), line("body", 50, 140),
+                             line("string | Buffer", 250, 140), line("none", 450, 140),
+                             line("mode", 50, 180), line("number", 250, 180),
+                             line("0", 450, 180), line("file", 50, 220),
+                             line("Blob | File", 250, 220), line("none", 450, 220)});
+  docs = analyseLayout(aligned);
+  ASSERT_EQ(1u, docs[0].tables.size());
+  EXPECT_EQ("string | Buffer", cells(docs[0].tables[0])[1][1]);
+  EXPECT_EQ("Blob | File", cells(docs[0].tables[0])[3][1]);
+}
+
 TEST(LayoutAnalysis, TableRuledOnlyBetweenRowsWithItsHeaderAbove) {
   PageLayout p = page({line("A paragraph before the table.", 40, 20),
                        line("Name", 50, 80), line("Purpose", 250, 80),
