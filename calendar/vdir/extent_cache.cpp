@@ -11,6 +11,8 @@
 
 #include <libical/ical.h>
 
+#include "vdir/regular_file.h"
+
 namespace {
 
 // Raised whenever what an extent means or how it is written changes: a file
@@ -42,26 +44,6 @@ std::string trailer(size_t count, uint64_t checksum) {
   const int n = std::snprintf(buffer, sizeof buffer, "end %zu %016llx\n", count,
                               static_cast<unsigned long long>(checksum));
   return std::string(buffer, static_cast<size_t>(n));
-}
-
-bool readWhole(const std::string& path, std::string* text) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat info;
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kLargestCache;
-  if (ok) {
-    text->resize(static_cast<size_t>(info.st_size));
-    size_t got = 0;
-    while (got < text->size()) {
-      const ssize_t n = ::read(fd, text->data() + got, text->size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    ok = got == text->size();
-  }
-  ::close(fd);
-  return ok;
 }
 
 // Reads the records of a cache file's body; false at the first fault.
@@ -157,7 +139,7 @@ std::string extentCachePath(const EnvLookup& env) {
 ExtentCache readExtentCache(const std::string& path) {
   std::string text;
   const std::string head = header();
-  if (!readWhole(path, &text) || !text.starts_with(head) || !text.ends_with('\n')) return {};
+  if (!readRegularFile(path, kLargestCache, &text) || !text.starts_with(head) || !text.ends_with('\n')) return {};
   const size_t end = text.rfind('\n', text.size() - 2);
   if (end == std::string::npos || end + 1 < head.size()) return {};
   const std::string_view body = std::string_view(text).substr(head.size(), end + 1 - head.size());

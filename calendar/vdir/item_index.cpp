@@ -14,6 +14,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "vdir/regular_file.h"
 #include "vdir/vcard_birthdays.h"
 #include "vdir/vdir_folder.h"
 
@@ -22,28 +23,6 @@ namespace {
 // An item is one event with its overrides: far below this. A larger file is
 // not read, so one stray export cannot exhaust memory.
 constexpr off_t kLargestItem = 64 << 20;
-
-// With plain calls: opening a stream cost a tenth of reading a large store.
-bool readItem(const std::string& path, std::string* text) {
-  // Non-blocking, so that a pipe put in an item's place cannot stall the read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat info;
-  bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kLargestItem;
-  if (read) {
-    text->resize(static_cast<size_t>(info.st_size));
-    size_t got = 0;
-    while (got < text->size()) {
-      const ssize_t n = ::read(fd, text->data() + got, text->size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    text->resize(got);
-  }
-  ::close(fd);
-  return read;
-}
 
 // The item file names in `folder`, sorted.
 std::vector<std::string> itemNames(const std::string& folder, bool contacts) {
@@ -80,7 +59,7 @@ std::vector<std::shared_ptr<const IcsItem>> readItemFiles(const std::vector<Item
     std::string text;
     try {
       for (size_t i; (i = next++) < files.size() && !cancel;) {
-        if (!readItem(files[i].path, &text)) continue;
+        if (!readRegularFile(files[i].path, kLargestItem, &text)) continue;
         const ItemOwner& owner = files[i].owner;
         items[i] = readIcsItem(owner.birthdays ? birthdayCalendar(text) : text, owner);
       }
