@@ -1,11 +1,8 @@
 #include "vdir/item_index.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
 #include <exception>
 #include <functional>
