@@ -172,6 +172,38 @@ TEST(PageStructure, MarksOfAJapaneseTableAreMarksAndCapitalsOfAKoreanOneLetters)
   for (size_t r = 1; r < korean[2]["rows"].size(); ++r) EXPECT_EQ("X", korean[2]["rows"][r][3]);
 }
 
+// A 2x page of large Chinese type whose numbered items begin alike ("支持"):
+// the page layout read their first glyphs down as columns and lost the
+// items; read at half the size, the list is whole.
+TEST(PageStructure, LargeTypeLaidOutInColumnsIsReadAtHalfItsSize) {
+  json blocks = blocksOf("dingtalk-jsapi-top.png");
+  std::vector<json> headings = ofKind(blocks, "heading");
+  ASSERT_FALSE(headings.empty());
+  EXPECT_EQ("钉钉多端统一jsapi", headings[0]["text"]);
+  std::vector<json> lists = ofKind(blocks, "list");
+  ASSERT_EQ(1u, lists.size());
+  ASSERT_EQ(6u, lists[0]["items"].size());
+  EXPECT_EQ("1. 支持返回原生 Promise", lists[0]["items"][0]);
+  EXPECT_EQ("5. 添加 dd.env 来读取当前环境变量", lists[0]["items"][4]);
+}
+
+// A dark option table of twenty rows under a tinted header, ruled between
+// rows, with union types in its cells; below it a heading ruled under across
+// the same width, and paragraphs ruled apart.
+TEST(PageStructure, ATableEndsAtAHeadingRuledUnderAcrossItsWidth) {
+  json blocks = blocksOf("express-rate-limit-options.png");
+  std::vector<json> tables = ofKind(blocks, "table");
+  ASSERT_EQ(1u, tables.size());
+  const json& rows = tables[0]["rows"];
+  ASSERT_EQ(20u, rows.size());
+  EXPECT_EQ(json::parse(R"(["Option","Type","Remarks"])"), rows[0]);
+  EXPECT_EQ("string | function", rows[8][1]);
+  EXPECT_EQ("string | json | function", rows[3][1]);
+  std::vector<json> headings = ofKind(blocks, "heading");
+  EXPECT_TRUE(std::any_of(headings.begin(), headings.end(),
+                          [](const json& h) { return h["text"] == "Thank You"; }));
+}
+
 // A Chinese grid in the dark look with cells of one character, of two lines
 // and of mixed scripts: each cell is read alone, so none is split or merged.
 TEST(PageStructure, ChineseGridReadCellByCell) {
