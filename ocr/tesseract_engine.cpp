@@ -1,9 +1,7 @@
 #include "tesseract_engine.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
-#include <map>
 #include <dirent.h>
 
 #include <leptonica/allheaders.h>
@@ -12,6 +10,7 @@
 #include <tesseract/resultiterator.h>
 #include <tesseract/version.h>
 
+#include "cell_marks.h"
 #include "languages.h"
 #include "layout_analysis.h"
 #include "leptonica_image.h"
@@ -56,9 +55,6 @@ constexpr double kLatinPage = 0.05;
 constexpr double kEastAsianPage = 0.3;
 // A cell read as this many characters or fewer may be a mark (read "に3").
 constexpr size_t kLongestMarkReading = 3;
-// Capitals stand this many tenths of a line high and more (measured 0.67-0.71
-// for O and X); marks of Japanese fonts about 0.48.
-constexpr int kCapitalTenths = 6;
 // Latin lines read by the Latin models: 85-96; East Asian ones 0-70 (measured).
 constexpr float kReadWell = 65;
 
@@ -449,25 +445,16 @@ class TesseractEngine : public RecognitionEngine {
   }
 
   // East Asian tables grade with marks (○ △ ×), which the models read as
-  // letters, kana or nothing ("o", "ム", "に3"): a cell of a short reading
-  // that holds one such shape is that mark. A ring or cross as large as a
-  // capital and read as a letter is that letter (Korean tables write O and
-  // X); a ring is written as the column's own reading of one where the
-  // model read one so ("〇", as large as a Han character).
+  // letters, kana or nothing: the cells of a short reading that hold one
+  // such shape (see putCellMarks).
   static void readMarkCells(const Page& page, TableElement* table) {
     Pix* image = page.image.get();
     const int width = pixGetWidth(image), height = pixGetHeight(image);
     PixPtr ink;  // made for the first short cell
-    std::map<size_t, std::string> ringOf;  // by column
-    for (const auto& row : table->rows) {
-      for (size_t c = 0; c < row.size(); ++c) {
-        const std::string& text = row[c].transcript;
-        if (text == "〇" || text == "○") ringOf.emplace(c, text);
-      }
-    }
-    for (auto& row : table->rows) {
-      for (size_t c = 0; c < row.size(); ++c) {
-        TextElement& cell = row[c];
+    CellMarks marks(table->rows.size());
+    for (size_t r = 0; r < table->rows.size(); ++r) {
+      for (const TextElement& cell : table->rows[r]) {
+        std::optional<CellMark>& mark = marks[r].emplace_back();
         if (codePoints(cell.transcript).size() > kLongestMarkReading) continue;
         constexpr int kRule = 3;  // a grid's rules stay out of the cell
         const PixelRect box{static_cast<int>(cell.region.minX() * width) + kRule,
@@ -475,22 +462,10 @@ class TesseractEngine : public RecognitionEngine {
                             static_cast<int>(cell.region.maxX() * width) - kRule,
                             static_cast<int>((1 - cell.region.minY()) * height) - kRule};
         if (!ink) ink = outlineInkOf(image);
-        const std::optional<CellMark> mark = markIn(ink.get(), box, page.lineHeight);
-        if (!mark) continue;
-        auto ring = ringOf.find(c);
-        if (mark->text == "○" && ring != ringOf.end()) {
-          cell.transcript = ring->second;
-        } else if (mark->text == "△" || mark->box.height() * 10 < page.lineHeight * kCapitalTenths ||
-                   !isAsciiAlphanumeric(cell.transcript)) {
-          cell.transcript = mark->text;
-        }
+        mark = markIn(ink.get(), box, page.lineHeight);
       }
     }
-  }
-
-  static bool isAsciiAlphanumeric(const std::string& text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalnum(c); });
+    putCellMarks(marks, page.lineHeight, table);
   }
 
   // A cell's value on an East Asian page ("'auto'", "[]") is often English,
