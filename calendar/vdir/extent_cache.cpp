@@ -1,6 +1,7 @@
 #include "vdir/extent_cache.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -111,6 +112,28 @@ void appendRecord(const std::string& path, const CachedExtent& entry, std::strin
   out->push_back('\n');
 }
 
+// The file a writer with process id `pid` writes before it takes `path`'s place.
+std::string temporaryOf(const std::string& path, pid_t pid) {
+  return path + "." + std::to_string(pid) + ".new";
+}
+
+// Removes the files that writers which no longer run left half written: a
+// bridge ends at once at the end of its input, whatever it is writing.
+void removeLeftovers(const std::string& path) {
+  const std::filesystem::path target(path);
+  const std::string prefix = target.filename().string() + ".";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(target.parent_path(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(prefix) || !name.ends_with(".new")) continue;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    pid_t pid = 0;
+    const auto [end, failed] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (failed != std::errc() || end != digits.data() + digits.size() || pid <= 0) continue;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlink(entry.path().c_str());
+  }
+}
+
 bool writeAll(int fd, const std::string& text) {
   for (size_t done = 0; done < text.size();) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -165,9 +188,10 @@ bool writeExtentCache(const std::string& path,
   text += trailer(entries.size(), checksumOf(text));
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+  removeLeftovers(path);
   // Each writer its own file: two bridges may write at once, and a reader
   // must never see half of one.
-  const std::string temporary = path + "." + std::to_string(::getpid()) + ".new";
+  const std::string temporary = temporaryOf(path, ::getpid());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   const bool written = writeAll(fd, text);

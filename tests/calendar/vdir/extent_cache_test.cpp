@@ -1,5 +1,8 @@
 #include "vdir/extent_cache.h"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -78,6 +81,22 @@ TEST_F(ExtentCacheTest, AFileCutShortOrDamagedAnywhereGivesNothing) {
   EXPECT_TRUE(readExtentCache(path_).empty());
   EXPECT_TRUE(readExtentCache(folder_ / "missing").empty());
   EXPECT_TRUE(readExtentCache(folder_.path().string()).empty());  // a folder
+}
+
+TEST_F(ExtentCacheTest, AWritersLeftoverIsRemovedAnotherRunningWritersIsNot) {
+  ASSERT_TRUE(writeExtentCache(path_, entries_));
+  // A bridge that ended while writing left its file; one still running (this
+  // process) is writing its own.
+  pid_t gone = 0;
+  std::ifstream("/proc/sys/kernel/pid_max") >> gone;  // no process has this id
+  const std::string left = path_ + "." + std::to_string(gone) + ".new";
+  const std::string running = path_ + "." + std::to_string(::getppid()) + ".new";
+  overwrite(left, "half");
+  overwrite(running, "half");
+  ASSERT_TRUE(writeExtentCache(path_, entries_));
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_TRUE(std::filesystem::exists(running));
+  EXPECT_EQ(entries_.size(), readExtentCache(path_).size());
 }
 
 TEST(ItemExtent, AnItemMayOccurInARangeItsExtentComesWithinTwoDaysOf) {
