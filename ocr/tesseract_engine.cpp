@@ -53,10 +53,20 @@ constexpr double kLatinPage = 0.05;
 // A page is read with an East Asian model when at least this share of its
 // lines' width is set in type that fills its square.
 constexpr double kEastAsianPage = 0.3;
+// How far a grid's rules reach into its cells: a rule read with the text
+// comes out as a bracket.
+constexpr int kRuleWidth = 3;
 // A cell read as this many characters or fewer may be a mark (read "に3").
 constexpr size_t kLongestMarkReading = 3;
 // Latin lines read by the Latin models: 85-96; East Asian ones 0-70 (measured).
 constexpr float kReadWell = 65;
+
+// The pixels of `image` that `region` covers.
+PixelRect pixelsOf(const NormalizedRect& region, Pix* image) {
+  const int width = pixGetWidth(image), height = pixGetHeight(image);
+  return {static_cast<int>(region.minX() * width), static_cast<int>((1 - region.maxY()) * height),
+          static_cast<int>(region.maxX() * width), static_cast<int>((1 - region.minY()) * height)};
+}
 
 std::vector<std::string> listInstalled(const std::string& datapath) {
   std::vector<std::string> names;
@@ -419,7 +429,6 @@ class TesseractEngine : public RecognitionEngine {
   // it; its empty cells are then read one by one.
   void readEmptyCells(const Page& page, TableElement* table) const {
     Pix* image = page.image.get();
-    const int width = pixGetWidth(image), height = pixGetHeight(image);
     PixPtr ink = inkOf(image);
     if (!ink) return;
     tesseract::TessBaseAPI* api = page.api.get();
@@ -429,10 +438,7 @@ class TesseractEngine : public RecognitionEngine {
     for (auto& row : table->rows) {
       for (TextElement& cell : row) {
         if (!cell.transcript.empty()) continue;
-        const PixelRect box{static_cast<int>(cell.region.minX() * width),
-                            static_cast<int>((1 - cell.region.maxY()) * height),
-                            static_cast<int>(cell.region.maxX() * width),
-                            static_cast<int>((1 - cell.region.minY()) * height)};
+        const PixelRect box = pixelsOf(cell.region, image);
         std::string text;
         for (const Line& line : readCell(api, image, ink.get(), box, page.lineHeight)) {
           if (isBlank(line.recognized.text)) continue;
@@ -449,18 +455,15 @@ class TesseractEngine : public RecognitionEngine {
   // such shape (see putCellMarks).
   static void readMarkCells(const Page& page, TableElement* table) {
     Pix* image = page.image.get();
-    const int width = pixGetWidth(image), height = pixGetHeight(image);
     PixPtr ink;  // made for the first short cell
     CellMarks marks(table->rows.size());
     for (size_t r = 0; r < table->rows.size(); ++r) {
       for (const TextElement& cell : table->rows[r]) {
         std::optional<CellMark>& mark = marks[r].emplace_back();
         if (codePoints(cell.transcript).size() > kLongestMarkReading) continue;
-        constexpr int kRule = 3;  // a grid's rules stay out of the cell
-        const PixelRect box{static_cast<int>(cell.region.minX() * width) + kRule,
-                            static_cast<int>((1 - cell.region.maxY()) * height) + kRule,
-                            static_cast<int>(cell.region.maxX() * width) - kRule,
-                            static_cast<int>((1 - cell.region.minY()) * height) - kRule};
+        const PixelRect area = pixelsOf(cell.region, image);
+        const PixelRect box{area.left + kRuleWidth, area.top + kRuleWidth,
+                            area.right - kRuleWidth, area.bottom - kRuleWidth};
         if (!ink) ink = outlineInkOf(image);
         mark = markIn(ink.get(), box, page.lineHeight);
       }
@@ -521,11 +524,10 @@ class TesseractEngine : public RecognitionEngine {
   static PixelRect insideCell(PixelRect box, const std::vector<PixelRect>& cells) {
     for (const PixelRect& cell : cells) {
       if (!containsPoint(cell, box.midX(), box.midY())) continue;
-      constexpr int kRule = 3;
-      box.left = std::max(box.left, cell.left + kRule);
-      box.top = std::max(box.top, cell.top + kRule);
-      box.right = std::min(box.right, cell.right - kRule);
-      box.bottom = std::min(box.bottom, cell.bottom - kRule);
+      box.left = std::max(box.left, cell.left + kRuleWidth);
+      box.top = std::max(box.top, cell.top + kRuleWidth);
+      box.right = std::min(box.right, cell.right - kRuleWidth);
+      box.bottom = std::min(box.bottom, cell.bottom - kRuleWidth);
       break;
     }
     return box;
