@@ -128,7 +128,13 @@ class AlignedTables {
     std::sort(words.begin(), words.end(),
               [](const LayoutWord& a, const LayoutWord& b) { return a.box.left < b.box.left; });
     // Word spaces are about a third of the line height; columns far more.
-    const int gap = std::max(8, row.box.height() * 6 / 5);
+    // A row is as high as its tallest word box, which a slash or a misread
+    // mark can stretch: the row's type is as high as most of its words, or
+    // as the page's lines where those are higher.
+    std::vector<int> heights;
+    for (const LayoutWord& word : words) heights.push_back(word.box.height());
+    const int type = std::min(row.box.height(), std::max(median(heights), state_.lineHeight));
+    const int gap = std::max(8, type * 6 / 5);
     std::vector<Segment> segments;
     // Where a cell starts with a sign ("< 0.1ms"), the column starts at its
     // word: a sign misread wide ("=<") does not bridge the gap before it.

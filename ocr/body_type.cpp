@@ -1,5 +1,6 @@
 #include "body_type.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "layout_page.h"
@@ -12,15 +13,32 @@ constexpr double kLargerXHeight = 1.2;
 constexpr double kLargerHeight = 1.3;
 constexpr double kBolderStroke = 1.3;
 
+// The value past which half of the lines' width is set: the body is
+// what most of the text is set in, not most lines. Where a script's lines
+// are few, short headings would otherwise be half of them.
+int widthMedian(std::vector<std::pair<int, int>> valueAndWidth) {
+  if (valueAndWidth.empty()) return 0;
+  std::sort(valueAndWidth.begin(), valueAndWidth.end());
+  long all = 0;
+  for (const auto& [value, width] : valueAndWidth) all += width;
+  long seen = 0;
+  for (const auto& [value, width] : valueAndWidth) {
+    seen += width;
+    if (2 * seen > all) return value;
+  }
+  return valueAndWidth.back().first;
+}
+
 BodyType::Measures measuresOf(const PageLayout& page, bool eastAsian) {
-  std::vector<int> xHeights, heights, strokes;
+  std::vector<std::pair<int, int>> xHeights, heights, strokes;
   for (const LayoutLine& line : page.lines) {
     if (isEastAsian(line.text) != eastAsian) continue;
-    if (line.xHeight > 0) xHeights.push_back(line.xHeight);
-    heights.push_back(line.box.height());
-    if (line.stroke > 0) strokes.push_back(static_cast<int>(std::lround(line.stroke * 100)));
+    const int width = std::max(1, line.box.width());
+    if (line.xHeight > 0) xHeights.emplace_back(line.xHeight, width);
+    heights.emplace_back(line.box.height(), width);
+    if (line.stroke > 0) strokes.emplace_back(static_cast<int>(std::lround(line.stroke * 100)), width);
   }
-  return {median(xHeights), median(heights), median(strokes) / 100.0f,
+  return {widthMedian(xHeights), widthMedian(heights), widthMedian(strokes) / 100.0f,
           static_cast<int>(heights.size())};
 }
 

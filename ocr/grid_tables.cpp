@@ -393,7 +393,16 @@ class RuledTables {
     return std::any_of(lines.begin(), lines.end(), [&](const LayoutLine& line) {
       return line.box.top >= above.bottom && line.box.bottom <= rule.top &&
              line.box.left < rule.right && line.box.right > rule.left &&
-             largerThanBody(body_, line) && bolderThanBody(body_, line);
+             largerThanBody(body_, line) && bolderThanBody(body_, line) && !setAsCells(line);
+    });
+  }
+
+  // A header row's names stand beside one another; a heading alone on its row.
+  bool setAsCells(const LayoutLine& line) const {
+    const std::vector<LayoutLine>& lines = state_.page.lines;
+    return std::any_of(lines.begin(), lines.end(), [&](const LayoutLine& other) {
+      return &other != &line && verticalOverlap(other.box, line.box) * 2 > line.box.height() &&
+             (other.box.left >= line.box.right || other.box.right <= line.box.left);
     });
   }
 

@@ -1,6 +1,7 @@
 #include "tesseract_lines.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -202,6 +203,9 @@ float readLine(tesseract::TessBaseAPI* api, const PixelRect& box, std::string* t
   return text->empty() ? -1 : static_cast<float>(api->MeanTextConf());
 }
 
+// How far right of a lead column, in line heights, a line it cut may start.
+constexpr int kLeadReach = 6;
+
 std::vector<LeadColumn> leadColumns(const std::vector<Line>& lines) {
   std::vector<PixelRect> boxes;
   for (const Line& line : lines) boxes.push_back(line.pixels);
@@ -214,14 +218,56 @@ std::vector<LeadColumn> leadColumns(const std::vector<Line>& lines) {
     for (size_t i = 0; i < lines.size(); ++i) {
       const PixelRect& box = boxes[i];
       const int space = box.left - column.right;
-      if (i != c && space >= 0 && space <= typical && box.height() < 2 * typical &&
-          verticalOverlap(box, column) * 10 >= box.height() * 7) {
+      if (i == c || space < 0 || box.height() >= 2 * typical ||
+          verticalOverlap(box, column) * 10 < box.height() * 7) {
+        continue;
+      }
+      // The column may have taken a word or two more than the line lost, and
+      // left what lies between unread: the line starts further right.
+      const auto between = [&](const PixelRect& other) {
+        return other.left >= column.right && other.right <= box.left &&
+               verticalOverlap(other, box) * 2 > box.height();
+      };
+      if (space <= typical ||
+          (space <= kLeadReach * typical && std::none_of(boxes.begin(), boxes.end(), between))) {
         lead.lines.push_back(i);
       }
     }
     if (lead.lines.size() >= 2) found.push_back(std::move(lead));
   }
   return found;
+}
+
+std::vector<std::vector<size_t>> rowPieces(const std::vector<Line>& lines) {
+  std::vector<PixelRect> boxes;
+  for (const Line& line : lines) boxes.push_back(line.pixels);
+  const int typical = typicalHeight(boxes);
+  std::vector<size_t> order;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (boxes[i].height() < 2 * typical) order.push_back(i);
+  }
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return boxes[a].left < boxes[b].left; });
+  std::vector<std::vector<size_t>> groups;
+  std::vector<bool> taken(lines.size(), false);
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (taken[order[k]]) continue;
+    std::vector<size_t> group = {order[k]};
+    PixelRect reach = boxes[order[k]];
+    for (size_t n = k + 1; n < order.size(); ++n) {
+      const PixelRect& box = boxes[order[n]];
+      const int h = std::min(box.height(), reach.height());
+      if (taken[order[n]] || verticalOverlap(box, reach) * 10 < h * 7) continue;
+      if (box.left - reach.right > typical / 2) break;
+      group.push_back(order[n]);
+      reach.right = std::max(reach.right, box.right);
+    }
+    if (group.size() < 2) continue;
+    for (size_t i : group) taken[i] = true;
+    groups.push_back(std::move(group));
+  }
+  std::sort(groups.begin(), groups.end());
+  return groups;
 }
 
 namespace {
@@ -258,10 +304,37 @@ void rejoinLeadColumns(tesseract::TessBaseAPI* api, Pix* image, std::vector<Line
   for (size_t k = taken.size(); k-- > 0;) lines->erase(lines->begin() + taken[k]);
 }
 
+// The pieces are taken together only where the whole reads surer than its
+// pieces did.
+void rejoinRowPieces(tesseract::TessBaseAPI* api, Pix* image, std::vector<Line>* lines) {
+  std::vector<size_t> taken;
+  for (const std::vector<size_t>& group : rowPieces(*lines)) {
+    PixelRect box = (*lines)[group.front()].pixels;
+    double sum = 0, characters = 0;
+    for (size_t i : group) {
+      const Line& piece = (*lines)[i];
+      box = unite(box, piece.pixels);
+      sum += piece.recognized.confidence * std::max<size_t>(1, piece.characters);
+      characters += std::max<size_t>(1, piece.characters);
+    }
+    std::optional<Line> read = readSurely(api, image, box, true);
+    if (!read || read->recognized.confidence <= sum / characters) continue;
+    const size_t first = *std::min_element(group.begin(), group.end());
+    read->block = (*lines)[first].block;
+    (*lines)[first] = std::move(*read);
+    for (size_t i : group) {
+      if (i != first) taken.push_back(i);
+    }
+  }
+  std::sort(taken.begin(), taken.end());
+  for (size_t k = taken.size(); k-- > 0;) lines->erase(lines->begin() + taken[k]);
+}
+
 }  // namespace
 
 void readUnreadInk(tesseract::TessBaseAPI* api, Pix* image, std::vector<Line>* lines) {
   rejoinLeadColumns(api, image, lines);
+  rejoinRowPieces(api, image, lines);
   std::vector<PixelRect> boxes;
   int block = 0;
   for (const Line& line : *lines) {
@@ -371,8 +444,12 @@ void dropInklessMarks(Pix* image, std::vector<Line>* lines) {
     for (size_t i = words.size(); i-- > 0;) {
       const std::string& mark = words[i].text;
       PixelRect around = words[i].box;
-      around.left -= margin;
-      around.right += margin;
+      // but not into its neighbours' ink: a mark made up in a gap between
+      // cells touches none.
+      const int after = i > 0 ? words[i - 1].box.right + 1 : INT_MIN;
+      const int before = i + 1 < words.size() ? words[i + 1].box.left - 1 : INT_MAX;
+      around.left = std::min(around.left, std::max(around.left - margin, after));
+      around.right = std::max(around.right, std::min(around.right + margin, before));
       if (!isMarksOnly(mark) || darkestIn(image, around) < blank) continue;
       // The text loses the same one of its equal tokens, where it still
       // holds as many as the words do.

@@ -80,10 +80,17 @@ struct LeadColumn {
 };
 std::vector<LeadColumn> leadColumns(const std::vector<Line>& lines);
 
+// Lines that are pieces of one line the page layout cut apart: on one row,
+// each within a word space of the next, none of them taller than a line
+// (a hole the layout left in a line, read as a block of its own; the
+// first glyph of an item taken for its bullet). Each group left to right.
+std::vector<std::vector<size_t>> rowPieces(const std::vector<Line>& lines);
+
 // Reads the runs of ink that the page layout left out of `lines`: a run
 // just right of a line on its row is that line's end, and the line is read
 // again whole; any other run that reads as text becomes a line of its own.
-// Lines whose start a lead column took are read again with it, first.
+// Lines whose start a lead column took are read again with it, and the
+// pieces of one row as one line, first.
 void readUnreadInk(tesseract::TessBaseAPI* api, Pix* image, std::vector<Line>* lines);
 
 // The lines of `cell` (pixels) of `image` read alone, line by line; `ink` is

@@ -569,6 +569,36 @@ TEST(LayoutAnalysis, AHeadingRuledUnderAsWideAsTheTableAboveEndsIt) {
             cells(tables[0]));
 }
 
+TEST(LayoutAnalysis, AHeaderRowLargerAndBolderThanItsRowsIsNoHeadingBetweenItsRules) {
+  // Each name of the header is a line of its own, set larger and bolder
+  // than the rows (whose Latin words measure small beside them); the table
+  // is ruled above, under its header and below, its rows parted by space.
+  std::vector<LayoutLine> lines;
+  for (auto [text, x] : {std::pair{"Name", 50}, {"Type", 300}}) {
+    LayoutLine name = line(text, x, 88, 0, 24);
+    name.xHeight = 14;
+    name.stroke = 3;
+    lines.push_back(name);
+  }
+  for (const LayoutLine& cell :
+       {line("title", 50, 140), line("string", 300, 140), line("androidExecution", 50, 178),
+        line("Array<{ key:", 300, 178), line("Params", 50, 206), line("string }>", 300, 206),
+        line("desc", 50, 244), line("string", 300, 244)}) {
+    lines.push_back(cell);
+  }
+  PageLayout p = page(lines);
+  for (int y : {80, 122, 276}) p.horizontalRules.push_back({40, y, 600, y + 2});
+  std::vector<TableElement> tables;
+  for (const auto& d : analyseLayout(p)) tables.insert(tables.end(), d.tables.begin(), d.tables.end());
+  ASSERT_EQ(1u, tables.size());
+  EXPECT_EQ(std::vector<std::vector<std::string>>({{"Name", "Type"},
+                                                   {"title", "string"},
+                                                   {"androidExecution\nParams",
+                                                    "Array<{ key:\nstring }>"},
+                                                   {"desc", "string"}}),
+            cells(tables[0]));
+}
+
 TEST(LayoutAnalysis, RulesUnderTwoHeadingsAreNoTableAroundTheNarrowerOneBetween) {
   // Headings ruled under across the column; between them a narrow table
   // ruled between rows under a tinted header.
@@ -755,6 +785,48 @@ TEST(LayoutAnalysis, BorderlessTableFromAlignedColumns) {
   for (const auto& d : docs) {
     for (const auto& t : d.tables) EXPECT_NE("General", t.rows[0][0].transcript);
   }
+}
+
+TEST(LayoutAnalysis, AWordBoxedTallerThanItsTypeDoesNotJoinTwoCellsOfItsRow) {
+  // Cells 30 px apart, more than a word space, less than the row would have
+  // seen as one had its tall word's box set the row's height.
+  std::vector<LayoutLine> lines = {
+      line("Item Source", 40, 100), line("Range", 400, 100),
+      line("date KASI", 40, 130), line("1391", 400, 130),
+      line("date calc", 40, 160), line("2050", 400, 160),
+  };
+  LayoutLine stretched = line("past zone", 40, 190);
+  stretched.words[1].box = {88, 182, 128, 217};
+  stretched.box = unite(stretched.box, stretched.words[1].box);
+  lines.push_back(stretched);
+  LayoutLine source = line("IANA tz", 158, 190);
+  lines.push_back(source);
+  lines.push_back(line("1908", 400, 190));
+  auto docs = analyseLayout(page(lines));
+  ASSERT_EQ(1u, docs[0].tables.size());
+  ASSERT_EQ(4u, docs[0].tables[0].rows.size());
+  EXPECT_EQ("past zone", docs[0].tables[0].rows[3][0].transcript);
+}
+
+TEST(LayoutAnalysis, TheBodyIsWhatMostOfTheTextIsSetIn) {
+  // Latin headings are half of the Latin lines, the Latin body's two long
+  // lines most of their width: the headings are measured against those.
+  auto heading = [](const std::string& text, int y) {
+    LayoutLine l = line(text, 40, y, 0, 28);
+    l.xHeight = 13;
+    l.stroke = 4;
+    return l;
+  };
+  auto docs = analyseLayout(page({
+      heading("Use with Node", 20),
+      line("Install the package from the registry and require it from your code.", 40, 80),
+      heading("Use on the Web", 140),
+      line("Load the minified script from a CDN and call the global it defines.", 40, 200),
+      heading("Options", 260),
+  }));
+  ASSERT_EQ(3u, docs.size());
+  for (const auto& d : docs) EXPECT_TRUE(d.title);
+  EXPECT_EQ("Use on the Web", docs[1].title->transcript);
 }
 
 TEST(LayoutAnalysis, TwoColumnsOfProseAreNoTable) {

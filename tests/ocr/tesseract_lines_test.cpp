@@ -157,6 +157,7 @@ TEST(InklessMarks, MarksReadOnBlankGroundGoAndTheirTokenWithThem) {
     boxDestroy(&box);
   };
   fill(100, 60, 0);
+  fill(163, 4, 0);
   fill(200, 2, 215);
   std::vector<Line> lines(1);
   Line& line = lines[0];
@@ -170,6 +171,17 @@ TEST(InklessMarks, MarksReadOnBlankGroundGoAndTheirTokenWithThem) {
   dropInklessMarks(grey.get(), &lines);
   EXPECT_EQ((std::vector<std::string>{"数据)", "。", "|", "x"}), wordsOf(line));
   EXPECT_EQ("数据) 。 | x", line.recognized.text);
+
+  // A mark made up in the blank between two cells goes, though its
+  // neighbours' ink lies within a few pixels of its box.
+  pixSetAllArbitrary(grey.get(), 255);
+  fill(100, 60, 0);
+  fill(270, 30, 0);
+  line.words = {{"数据)", {100, 8, 160, 32}}, {"~—-", {162, 8, 268, 32}},
+                {"IANA", {270, 8, 300, 32}}};
+  line.recognized.text = "数据) ~—- IANA";
+  dropInklessMarks(grey.get(), &lines);
+  EXPECT_EQ((std::vector<std::string>{"数据)", "IANA"}), wordsOf(line));
 
   // A text that no longer holds the words' tokens (read again as one) keeps
   // its reading; the word still goes.
@@ -204,6 +216,47 @@ TEST(LeadColumns, APieceTallerThanLinesThatTheyStartRightOfIsTheirStart) {
   lines[8].pixels = {445, 100, 475, 466};
   for (size_t i = 2; i < 8; ++i) lines[i].pixels.left = 700;
   EXPECT_TRUE(leadColumns(lines).empty());
+}
+
+TEST(LeadColumns, ALineTheColumnCutFurtherRightWithNothingBetweenIsOneItTook) {
+  // Items that begin alike; the column took a word more of the lower two,
+  // and what lies between it and their rest went unread.
+  std::vector<Line> lines;
+  auto add = [&](PixelRect box) {
+    Line& line = lines.emplace_back();
+    line.pixels = box;
+  };
+  add({120, 0, 400, 14});
+  add({120, 28, 400, 42});
+  add({185, 56, 400, 70});
+  add({185, 84, 400, 98});
+  add({98, 0, 119, 98});
+  std::vector<LeadColumn> found = leadColumns(lines);
+  ASSERT_EQ(1u, found.size());
+  EXPECT_EQ((std::vector<size_t>{0, 1, 2, 3}), found[0].lines);
+
+  // Another line between: the far one is its own.
+  add({125, 84, 170, 98});
+  found = leadColumns(lines);
+  ASSERT_EQ(1u, found.size());
+  EXPECT_EQ((std::vector<size_t>{0, 1, 2, 5}), found[0].lines);
+}
+
+TEST(RowPieces, LinesOfOneRowAWordSpaceApartAreOneLine) {
+  std::vector<Line> lines;
+  auto add = [&](PixelRect box) {
+    Line& line = lines.emplace_back();
+    line.pixels = box;
+  };
+  add({100, 0, 300, 20});    // 0: a line with a hole
+  add({305, 2, 325, 20});    // 1: the hole, read as a block of its own
+  add({330, 0, 600, 20});    // 2: the line's rest
+  add({700, 0, 800, 20});    // 3: a cell far right
+  add({100, 40, 120, 60});   // 4: an item's first glyph, taken for its bullet
+  add({122, 40, 400, 60});   // 5: the item's rest
+  add({100, 80, 400, 100});  // 6: a whole line
+  add({405, 70, 430, 150});  // 7: a column taller than a line beside it
+  EXPECT_EQ((std::vector<std::vector<size_t>>{{0, 1, 2}, {4, 5}}), rowPieces(lines));
 }
 
 TEST(KeepsMarker, AMarkOrAReadingOfADrawnBulletStaysBeforeTheOtherReading) {
