@@ -35,6 +35,12 @@ constexpr int kLargeLinePixels = 26;
 constexpr size_t kProbeLines = 3;
 // The Korean model reads Korean samples above this, others far below.
 constexpr float kSurelyKorean = 65;
+// The Korean model reads the first line of a Korean sample at 65 or more,
+// of another script's at 51 or less (measured on 55 pages).
+constexpr float kKoreanLine = 58;
+// The Latin models read the first line of a Latin page's sample at 81 or
+// more, of East Asian ones mostly far below (measured on 70 pages).
+constexpr float kLatinLine = 50;
 // How wide, in line heights, a probed line is read.
 constexpr int kSampleWidth = 16;
 // A Chinese model reading a page's sample at least this well keeps the page.
@@ -325,7 +331,7 @@ class TesseractEngine : public RecognitionEngine {
     // Digits, capitals and bold type can look square too: what the primary
     // models read well is their own script.
     std::string text;
-    const float latin = readSample(primary, image, dpi, sample, &text);
+    const float latin = readSampleAbove(primary, image, dpi, sample, kLatinLine, &text).value_or(0);
     if (latin >= kReadWell) return {};
     return chooseEastAsianModel(plan, correction, image, dpi, sample);
   }
@@ -338,13 +344,14 @@ class TesseractEngine : public RecognitionEngine {
     // Korean is told by its own model, which loads fast: it reads Korean
     // samples at 71-93 and the others at 45 or less, while the Japanese model
     // reads Korean at 22-57. Where it reads the sample surely, the Japanese
-    // model is not needed.
+    // model is not needed; where it reads the first line as another
+    // script's, the rest is not read.
     float korean = -1;
     if (std::find(plan.alternatives.begin(), plan.alternatives.end(), "kor") !=
         plan.alternatives.end()) {
       std::string read;
       if (auto model = loadModel("kor", correction, &ignored)) {
-        korean = readSample(model.get(), image, dpi, sample, &read);
+        korean = readSampleAbove(model.get(), image, dpi, sample, kKoreanLine, &read).value_or(0);
       }
     }
     if (korean >= kSurelyKorean) {
@@ -375,7 +382,11 @@ class TesseractEngine : public RecognitionEngine {
     std::unique_ptr<tesseract::TessBaseAPI> models[2];
     for (int k = 0; k < 2; ++k) {
       models[k] = loadModel(names[k], correction, &ignored);
-      scores[k] = models[k] ? readSample(models[k].get(), image, dpi, sample, &text) : -1;
+      // The other model reads on only while it may read the sample better.
+      const float floor = k == 0 ? 0 : scores[0];
+      scores[k] = models[k] ? readSampleAbove(models[k].get(), image, dpi, sample, floor, &text)
+                                  .value_or(0)
+                            : -1;
       // Read that surely, the sample is in the first choice's script: the
       // simplified model read simplified pages at 76-93, a traditional one at 79.
       if (k == 0 && scores[0] >= kSurelyRead) return {chosen, std::move(models[0])};

@@ -4,6 +4,7 @@
 // lines with their words, one line alone, and what a re-read makes of a line.
 // Used by the Tesseract engine only.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,14 @@ bool laidOutInColumns(const std::vector<PixelRect>& lines);
 // Reads the sample lines; returns their mean confidence.
 float readSample(tesseract::TessBaseAPI* api, Pix* image, int dpi,
                  const std::vector<PixelRect>& sample, std::string* text);
+
+// Reads the sample's first line, and the rest unless that one reads below
+// `floor`: their mean confidence, or none where the first line told that
+// the model does not read the sample's script. The lines of a sample are
+// alike: a model that reads the first poorly reads all so.
+std::optional<float> readSampleAbove(tesseract::TessBaseAPI* api, Pix* image, int dpi,
+                                     const std::vector<PixelRect>& sample, float floor,
+                                     std::string* text);
 
 // Recognizes the whole image, its layout found anew.
 bool recognize(tesseract::TessBaseAPI* api, Pix* image, int dpi);
