@@ -1,5 +1,6 @@
 #include "events_line.h"
 
+#include <atomic>
 #include <charconv>
 
 #include "events_answer.h"
@@ -47,6 +48,16 @@ class RecordWriter {
 
 bool nonEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
 
+// `prefix` in lower case.
+bool startsWithAsciiCaseless(const std::string& text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != prefix[i]) return false;
+  }
+  return true;
+}
+
 void writeRepeats(const RecurrenceRule& rule, const InstantFormatter& iso, RecordWriter& w) {
   w.name("repeats");
   w.open();
@@ -60,7 +71,9 @@ void writeRepeats(const RecurrenceRule& rule, const InstantFormatter& iso, Recor
 bool writeParticipant(const Participant& p, const std::optional<std::string>& organizerUrl,
                       RecordWriter& w) {
   w.open();
-  if (lowerAscii(p.url.substr(0, 7)) == "mailto:" && !w.text("email", p.url.substr(7))) {
+  // Compared in place: a month's answer holds thousands of participants.
+  if (startsWithAsciiCaseless(p.url, "mailto:") &&
+      !w.text("email", p.url.substr(7))) {
     return false;
   }
   w.number("kind", p.type);
@@ -147,7 +160,12 @@ bool appendEventRecord(const EventRecord& event, const InstantFormatter& iso, st
 
 std::optional<std::string> eventsLine(const nlohmann::json& id, CalendarStore& store,
                                       Instant start, Instant end, const InstantFormatter& iso) {
-  std::string line = "{\"events\":[";
+  // As large as the last answer: growing a line of megabytes step by step
+  // copies it over and over.
+  static std::atomic<size_t> lastSize{0};
+  std::string line;
+  line.reserve(lastSize.load(std::memory_order_relaxed) + 4096);
+  line = "{\"events\":[";
   const size_t empty = line.size();
   bool written = true;
   store.visitEvents(start, end, [&](const EventRecord& event, Instant from, Instant to) {
@@ -161,5 +179,6 @@ std::optional<std::string> eventsLine(const nlohmann::json& id, CalendarStore& s
   line += "],\"id\":";
   if (!appendJson(id, &line)) return std::nullopt;
   line += "}\n";
+  lastSize.store(line.size(), std::memory_order_relaxed);
   return line;
 }
