@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <dirent.h>
+#include <future>
 
 #include <leptonica/allheaders.h>
 #include <omp.h>
@@ -340,6 +341,7 @@ class TesseractEngine : public RecognitionEngine {
   // choose; without a probe model the first alternative.
   ChosenModel chooseEastAsianModel(const RecognitionPlan& plan, bool correction, Pix* image,
                                    int dpi, const std::vector<PixelRect>& sample) const {
+    if (sample.empty()) return {plan.alternatives.front(), nullptr};
     std::string ignored;
     // Korean is told by its own model, which loads fast: it reads Korean
     // samples at 71-93 and the others at 45 or less, while the Japanese model
@@ -361,27 +363,46 @@ class TesseractEngine : public RecognitionEngine {
     std::unique_ptr<tesseract::TessBaseAPI> api =
         probe ? loadModel(*probe, correction, &ignored) : nullptr;
     if (!api) return {plan.alternatives.front(), nullptr};
+    std::vector<std::string> chinese;
+    for (const std::string& name : plan.alternatives) {
+      if (name == "chi_sim" || name == "chi_tra") chinese.push_back(name);
+    }
     std::string text;
-    const float confidence = readSample(api.get(), image, dpi, sample, &text);
+    float confidence = readSample(api.get(), image, dpi, {sample.front()}, &text);
+    // The Chinese model a Chinese page is read with loads on the other core
+    // while the probe model reads on (loading was a third of the probe's
+    // time); a first line with kana is Japanese, which needs none.
+    const std::vector<char32_t> first = codePoints(text);
+    std::future<ModelPtr> firstChinese =
+        chinese.empty() || std::any_of(first.begin(), first.end(), isKana)
+            ? std::future<ModelPtr>()
+            : loadAside(chinese[0], correction);
+    if (sample.size() > 1) {
+      std::string more;
+      const std::vector<PixelRect> rest(sample.begin() + 1, sample.end());
+      confidence = (confidence + readSample(api.get(), image, dpi, rest, &more) * rest.size()) /
+                   sample.size();
+      text += more;
+    }
     const std::string chosen =
         eastAsianModel(plan.alternatives, installed_, text, confidence, korean);
     if (chosen != "chi_sim" && chosen != "chi_tra") {
       return {chosen, chosen == *probe ? std::move(api) : nullptr};
     }
+    api.reset();
     // Simplified or traditional: the model that reads the sample better.
-    const std::string other = chosen == "chi_sim" ? "chi_tra" : "chi_sim";
-    if (std::find(plan.alternatives.begin(), plan.alternatives.end(), other) ==
-        plan.alternatives.end()) {
-      return {chosen, nullptr};
+    if (!firstChinese.valid()) firstChinese = loadAside(chinese[0], correction);
+    if (chinese.size() < 2 || chosen != chinese[0]) {
+      return {chosen, chosen == chinese[0] ? firstChinese.get() : nullptr};
     }
     // The user's first choice keeps the page unless the other reads it clearly
     // better: both read most characters alike, and the confidences of a
     // simplified page were up to 4 apart, a traditional one 10 (measured).
     float scores[2];
-    const std::string names[2] = {chosen, other};
-    std::unique_ptr<tesseract::TessBaseAPI> models[2];
+    const std::string names[2] = {chinese[0], chinese[1]};
+    ModelPtr models[2];
     for (int k = 0; k < 2; ++k) {
-      models[k] = loadModel(names[k], correction, &ignored);
+      models[k] = k == 0 ? firstChinese.get() : loadModel(names[k], correction, &ignored);
       // The other model reads on only while it may read the sample better.
       const float floor = k == 0 ? 0 : scores[0];
       scores[k] = models[k] ? readSampleAbove(models[k].get(), image, dpi, sample, floor, &text)
@@ -396,6 +417,16 @@ class TesseractEngine : public RecognitionEngine {
   }
 
 
+
+  using ModelPtr = std::unique_ptr<tesseract::TessBaseAPI>;
+
+  // Loads `languages` on a thread of its own; null where it cannot.
+  std::future<ModelPtr> loadAside(const std::string& languages, bool correction) const {
+    return std::async(std::launch::async, [this, languages, correction]() -> ModelPtr {
+      std::string ignored;
+      return loadModel(languages, correction, &ignored);
+    });
+  }
 
   std::unique_ptr<tesseract::TessBaseAPI> loadModel(const std::string& languages,
                                                     bool correction, std::string* err) const {
