@@ -188,6 +188,23 @@ TEST(PageStructure, LargeTypeLaidOutInColumnsIsReadAtHalfItsSize) {
   EXPECT_EQ("5. 添加 dd.env 来读取当前环境变量", lists[0]["items"][4]);
 }
 
+// A Korean contents list at 2x whose items begin alike ("9-1. 현금…",
+// "9-2. 현금…"): the layout cut their starts off as a column and left holes
+// in the lines, which are read again whole.
+TEST(PageStructure, ItemsThatBeginAlikeKeepTheirStarts) {
+  json blocks = blocksOf("bootpay-backend-js-contents.png");
+  std::vector<std::string> items;
+  for (const json& list : ofKind(blocks, "list")) {
+    for (const json& item : list["items"]) items.push_back(item);
+  }
+  EXPECT_EQ(36u, items.size());
+  for (const char* item : {"◦ 9-1. 현금영수증 발행하기", "◦ 9-2. 현금영수증 발행 취소",
+                           "◦ 9-3. 별건 현금영수증 발행", "◦ 10-10. 알림톡 (카카오 알림톡)"}) {
+    EXPECT_NE(items.end(), std::find(items.begin(), items.end(), item)) << item;
+  }
+  EXPECT_TRUE(ofKind(blocks, "paragraph").empty());
+}
+
 // A dark option table of twenty rows under a tinted header, ruled between
 // rows, with union types in its cells; below it a heading ruled under across
 // the same width, and paragraphs ruled apart.
