@@ -36,9 +36,6 @@ constexpr int kLargeLinePixels = 26;
 constexpr size_t kProbeLines = 3;
 // The Korean model reads Korean samples above this, others far below.
 constexpr float kSurelyKorean = 65;
-// The Korean model reads the first line of a Korean sample at 65 or more,
-// of another script's at 51 or less (measured on 55 pages).
-constexpr float kKoreanLine = 58;
 // The Latin models read the first line of a Latin page's sample at 81 or
 // more, of East Asian ones mostly far below (measured on 70 pages).
 constexpr float kLatinLine = 50;
@@ -346,14 +343,14 @@ class TesseractEngine : public RecognitionEngine {
     // Korean is told by its own model, which loads fast: it reads Korean
     // samples at 71-93 and the others at 45 or less, while the Japanese model
     // reads Korean at 22-57. Where it reads the sample surely, the Japanese
-    // model is not needed; where it reads the first line as another
-    // script's, the rest is not read.
+    // model is not needed. It reads every line of the sample: a Korean
+    // page's first line may read as poorly as another script's.
     float korean = -1;
     if (std::find(plan.alternatives.begin(), plan.alternatives.end(), "kor") !=
         plan.alternatives.end()) {
       std::string read;
       if (auto model = loadModel("kor", correction, &ignored)) {
-        korean = readSampleAbove(model.get(), image, dpi, sample, kKoreanLine, &read).value_or(0);
+        korean = readSample(model.get(), image, dpi, sample, &read);
       }
     }
     if (korean >= kSurelyKorean) {
