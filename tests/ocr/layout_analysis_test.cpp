@@ -369,6 +369,21 @@ TEST(LayoutAnalysis, TableRuledAboveUnderItsHeaderAndBelowHasRowsBySpace) {
             tables[0]);
   EXPECT_EQ("ContentType", allParagraphs(docs).at(0).transcript);
 
+  // Its header's names set larger and bolder than the rows (whose Latin
+  // words measure small beside them) make no heading between its rules.
+  for (size_t i : {1, 2}) {
+    p.lines[i].xHeight = 14;
+    p.lines[i].stroke = 3;
+  }
+  docs = analyseLayout(p);
+  tables.clear();
+  for (const auto& d : docs) {
+    for (const auto& t : d.tables) tables.push_back(cells(t));
+  }
+  ASSERT_EQ(1u, tables.size());
+  EXPECT_EQ(4u, tables[0].size());
+  EXPECT_EQ((std::vector<std::string>{"Name", "Type"}), tables[0][0]);
+
   // Cut off by the screen's bottom edge it has no rule below; its rows
   // still part by space. Prose further down is none of its rows.
   p.horizontalRules.pop_back();
@@ -566,36 +581,6 @@ TEST(LayoutAnalysis, AHeadingRuledUnderAsWideAsTheTableAboveEndsIt) {
                                                    {"windowMs", "number", "How long"},
                                                    {"limit", "number", "How many"},
                                                    {"store", "Store", "Where to keep"}}),
-            cells(tables[0]));
-}
-
-TEST(LayoutAnalysis, AHeaderRowLargerAndBolderThanItsRowsIsNoHeadingBetweenItsRules) {
-  // Each name of the header is a line of its own, set larger and bolder
-  // than the rows (whose Latin words measure small beside them); the table
-  // is ruled above, under its header and below, its rows parted by space.
-  std::vector<LayoutLine> lines;
-  for (auto [text, x] : {std::pair{"Name", 50}, {"Type", 300}}) {
-    LayoutLine name = line(text, x, 88, 0, 24);
-    name.xHeight = 14;
-    name.stroke = 3;
-    lines.push_back(name);
-  }
-  for (const LayoutLine& cell :
-       {line("title", 50, 140), line("string", 300, 140), line("androidExecution", 50, 178),
-        line("Array<{ key:", 300, 178), line("Params", 50, 206), line("string }>", 300, 206),
-        line("desc", 50, 244), line("string", 300, 244)}) {
-    lines.push_back(cell);
-  }
-  PageLayout p = page(lines);
-  for (int y : {80, 122, 276}) p.horizontalRules.push_back({40, y, 600, y + 2});
-  std::vector<TableElement> tables;
-  for (const auto& d : analyseLayout(p)) tables.insert(tables.end(), d.tables.begin(), d.tables.end());
-  ASSERT_EQ(1u, tables.size());
-  EXPECT_EQ(std::vector<std::vector<std::string>>({{"Name", "Type"},
-                                                   {"title", "string"},
-                                                   {"androidExecution\nParams",
-                                                    "Array<{ key:\nstring }>"},
-                                                   {"desc", "string"}}),
             cells(tables[0]));
 }
 
