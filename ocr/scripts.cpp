@@ -42,3 +42,36 @@ bool isEastAsian(const std::string& text) {
   }
   return eastAsian > other;
 }
+
+bool isWidePunctuation(char32_t c) {
+  return (c >= 0x3001 && c <= 0x3003) || (c >= 0x3008 && c <= 0x3011) ||
+         (c >= 0x3014 && c <= 0x301F) || c == 0xFF01 || c == 0xFF08 || c == 0xFF09 ||
+         c == 0xFF0C || c == 0xFF0E || c == 0xFF1A || c == 0xFF1B || c == 0xFF1F ||
+         c == 0xFF3B || c == 0xFF3D || c == 0xFF5B || c == 0xFF5D;
+}
+
+std::string withoutSpacesByWidePunctuation(const std::string& text) {
+  if (text.find(' ') == std::string::npos) return text;
+  // Byte offsets of the code points, so that the text is copied as it is.
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+  }
+  const std::vector<char32_t> characters = codePoints(text);
+  std::string out;
+  out.reserve(text.size());
+  for (size_t k = 0; k < characters.size() && k < starts.size(); ++k) {
+    const size_t end = k + 1 < starts.size() ? starts[k + 1] : text.size();
+    if (characters[k] == ' ') {
+      // The run of spaces between two characters goes where either is wide punctuation.
+      size_t before = k, after = k;
+      while (before > 0 && characters[before - 1] == ' ') --before;
+      while (after < characters.size() && characters[after] == ' ') ++after;
+      const bool wideBefore = before > 0 && isWidePunctuation(characters[before - 1]);
+      const bool wideAfter = after < characters.size() && isWidePunctuation(characters[after]);
+      if (wideBefore || wideAfter) continue;
+    }
+    out.append(text, starts[k], end - starts[k]);
+  }
+  return out;
+}

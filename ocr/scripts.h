@@ -18,3 +18,12 @@ bool hasEastAsianScript(const std::string& text);
 // Latin word: type that fills its square and measures larger than Latin type
 // of the same size.
 bool isEastAsian(const std::string& text);
+
+// Full-width punctuation of Chinese and Japanese text (、。，：（）「」 and the
+// like), which carries its own space.
+bool isWidePunctuation(char32_t c);
+
+// `text` without spaces beside full-width punctuation ("全角。 昭和",
+// "fooBar ，默认"): the recognizer sets them where the text has none far more
+// often than a writer sets one (five pages against one on our pages).
+std::string withoutSpacesByWidePunctuation(const std::string& text);

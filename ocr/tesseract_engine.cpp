@@ -17,6 +17,7 @@
 #include "leptonica_image.h"
 #include "list_markers.h"
 #include "pixel_features.h"
+#include "scripts.h"
 #include "table_finder.h"
 #include "tesseract_dropped_words.h"
 #include "tesseract_lines.h"
@@ -118,7 +119,10 @@ class TesseractEngine : public RecognitionEngine {
     Page page;
     if (!recognizePage(path, options, &page, err)) return false;
     lines->clear();
-    for (Line& line : page.lines) lines->push_back(std::move(line.recognized));
+    for (Line& line : page.lines) {
+      line.recognized.text = withoutSpacesByWidePunctuation(line.recognized.text);
+      lines->push_back(std::move(line.recognized));
+    }
     return true;
   }
 
@@ -143,6 +147,7 @@ class TesseractEngine : public RecognitionEngine {
         readEmptyCells(page, &table);
         if (page.latin) readMarkCells(page, &table);
       }
+      tidySpacing(&document);
     }
     return true;
   }
@@ -252,6 +257,22 @@ class TesseractEngine : public RecognitionEngine {
     return true;
   }
 
+
+  // The East Asian models set spaces beside full-width punctuation; the
+  // analysis has used the lines' words, so only the texts handed on lose them.
+  static void tidySpacing(DocumentContainer* document) {
+    auto tidy = [](std::string* text) { *text = withoutSpacesByWidePunctuation(*text); };
+    if (document->title) tidy(&document->title->transcript);
+    for (TextElement& paragraph : document->paragraphs) tidy(&paragraph.transcript);
+    for (ListElement& list : document->lists) {
+      for (ListItem& item : list.items) tidy(&item.itemString);
+    }
+    for (TableElement& table : document->tables) {
+      for (auto& row : table.rows) {
+        for (TextElement& cell : row) tidy(&cell.transcript);
+      }
+    }
+  }
 
   // The image with the grids that its rules draw blanked, and their cells;
   // null when it has none.
