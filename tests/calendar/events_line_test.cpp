@@ -89,6 +89,41 @@ TEST(EventsLine, TheTextTheTreeOfTheSameAnswerGives) {
   EXPECT_EQ("{\"events\":[],\"id\":1}\n", eventsLine(1, store, kStart, kStart + 24h, iso));
 }
 
+// A store whose series occur several times in the range, sharing their record.
+class SeriesStore : public FakeStore {
+ public:
+  void visitEvents(Instant, Instant, const EventVisit& visit) override {
+    const std::vector<EventRecord>& events = state()->events;
+    for (int day = 0; day < 3; ++day) {
+      for (const EventRecord& event : events) {
+        visit(event, *event.start + 24h * day, *event.end + 24h * day);
+      }
+    }
+  }
+};
+
+TEST(EventsLine, OccurrencesOfASeriesEachWithTheirOwnInstantsAndAlarms) {
+  SeriesStore store;
+  store.state()->events = everyKindOfRecord();
+  std::string expected = "{\"events\":[";
+  bool first = true;
+  for (int day = 0; day < 3; ++day) {
+    for (const EventRecord& event : store.state()->events) {
+      if (!event.calendarId) continue;
+      if (!first) expected += ',';
+      first = false;
+      ASSERT_TRUE(appendEventRecord(event, *event.start + 24h * day, *event.end + 24h * day, iso,
+                                    &expected));
+    }
+  }
+  expected += "],\"id\":1}\n";
+  EXPECT_EQ(expected, eventsLine(1, store, kStart, kStart + 72h, iso).value());
+  // The alarm set at a fixed time comes ten minutes after the first start,
+  // then 1430 minutes before the next.
+  EXPECT_NE(std::string::npos, expected.find("\"alarms\":[15,-10,"));
+  EXPECT_NE(std::string::npos, expected.find("\"alarms\":[15,1430,"));
+}
+
 TEST(EventsLine, TextThatIsNotUtf8GivesNoLineAtAll) {
   FakeStore store;
   for (auto spoil : {+[](EventRecord& e) { e.title = "bad \xff"; },
