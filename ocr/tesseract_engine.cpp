@@ -37,9 +37,6 @@ constexpr int kLargeLinePixels = 26;
 constexpr size_t kProbeLines = 3;
 // The Korean model reads Korean samples above this, others far below.
 constexpr float kSurelyKorean = 65;
-// The Latin models read the first line of a Latin page's sample at 81 or
-// more, of East Asian ones mostly far below (measured on 70 pages).
-constexpr float kLatinLine = 50;
 // How wide, in line heights, a probed line is read.
 constexpr int kSampleWidth = 16;
 // A Chinese model reading a page's sample at least this well keeps the page.
@@ -350,7 +347,9 @@ class TesseractEngine : public RecognitionEngine {
     // Digits, capitals and bold type can look square too: what the primary
     // models read well is their own script.
     std::string text;
-    const float latin = readSampleAbove(primary, image, dpi, sample, kLatinLine, &text).value_or(0);
+    // Every line of the sample: the widest square run of a Latin page may be
+    // a row of icons, which the Latin models read as poorly as East Asian type.
+    const float latin = readSample(primary, image, dpi, sample, &text);
     if (latin >= kReadWell) return {};
     return chooseEastAsianModel(plan, correction, image, dpi, sample);
   }
