@@ -52,16 +52,18 @@ bool isWidePunctuation(char32_t c) {
 
 std::string withoutSpacesByWidePunctuation(const std::string& text) {
   if (text.find(' ') == std::string::npos) return text;
-  // Byte offsets of the code points, so that the text is copied as it is.
+  // Each code point with the bytes it was decoded from, stepped as
+  // codePoints steps, so that every byte, valid UTF-8 or not, is kept.
+  std::vector<char32_t> characters = codePoints(text);
   std::vector<size_t> starts;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+  for (size_t i = 0; i < text.size();) {
+    starts.push_back(i);
+    const unsigned char c = text[i];
+    i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
   }
-  const std::vector<char32_t> characters = codePoints(text);
   std::string out;
   out.reserve(text.size());
-  for (size_t k = 0; k < characters.size() && k < starts.size(); ++k) {
-    const size_t end = k + 1 < starts.size() ? starts[k + 1] : text.size();
+  for (size_t k = 0; k < characters.size(); ++k) {
     if (characters[k] == ' ') {
       // The run of spaces between two characters goes where either is wide punctuation.
       size_t before = k, after = k;
@@ -71,6 +73,7 @@ std::string withoutSpacesByWidePunctuation(const std::string& text) {
       const bool wideAfter = after < characters.size() && isWidePunctuation(characters[after]);
       if (wideBefore || wideAfter) continue;
     }
+    const size_t end = k + 1 < starts.size() ? starts[k + 1] : text.size();
     out.append(text, starts[k], end - starts[k]);
   }
   return out;

@@ -59,9 +59,8 @@ float readSample(tesseract::TessBaseAPI* api, Pix* image, int dpi,
                  const std::vector<PixelRect>& sample, std::string* text);
 
 // Reads the sample's first line, and the rest unless that one reads below
-// `floor`: their mean confidence, or none where the first line told that
-// the model does not read the sample's script. The lines of a sample are
-// alike: a model that reads the first poorly reads all so.
+// `floor`: their mean confidence, or none where the first line already
+// reads below it.
 std::optional<float> readSampleAbove(tesseract::TessBaseAPI* api, Pix* image, int dpi,
                                      const std::vector<PixelRect>& sample, float floor,
                                      std::string* text);

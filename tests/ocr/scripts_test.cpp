@@ -16,6 +16,9 @@ TEST(WidePunctuation, SpacesBesideItGoOthersStay) {
   EXPECT_EQ("第一行。\n第二行", withoutSpacesByWidePunctuation("第一行。 \n第二行"));
   EXPECT_EQ("", withoutSpacesByWidePunctuation(""));
   EXPECT_EQ("。", withoutSpacesByWidePunctuation(" 。 "));
+  // Bytes that are not UTF-8 stay as they are.
+  EXPECT_EQ("\xE6 a。b \x80", withoutSpacesByWidePunctuation("\xE6 a 。 b \x80"));
+  EXPECT_EQ("x \xF0", withoutSpacesByWidePunctuation("x \xF0"));
 }
 
 }  // namespace
