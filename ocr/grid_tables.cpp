@@ -388,22 +388,19 @@ class RuledTables {
   // Whether a line larger and bolder than the body's stands between the
   // rules `above` and `rule`: a heading, ruled under across the column as a
   // table is, and no table's row (a cell of digits alone measures larger).
+  // A header row's names stand beside one another; a heading alone on its row.
   bool headingBetween(const PixelRect& above, const PixelRect& rule) const {
     const std::vector<LayoutLine>& lines = state_.page.lines;
-    return std::any_of(lines.begin(), lines.end(), [&](const LayoutLine& line) {
-      return line.box.top >= above.bottom && line.box.bottom <= rule.top &&
-             line.box.left < rule.right && line.box.right > rule.left &&
-             largerThanBody(body_, line) && bolderThanBody(body_, line) && !setAsCells(line);
-    });
-  }
-
-  // A header row's names stand beside one another; a heading alone on its row.
-  bool setAsCells(const LayoutLine& line) const {
-    const std::vector<LayoutLine>& lines = state_.page.lines;
-    return std::any_of(lines.begin(), lines.end(), [&](const LayoutLine& other) {
-      return &other != &line && verticalOverlap(other.box, line.box) * 2 > line.box.height() &&
-             (other.box.left >= line.box.right || other.box.right <= line.box.left);
-    });
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const LayoutLine& line = lines[i];
+      if (line.box.top >= above.bottom && line.box.bottom <= rule.top &&
+          line.box.left < rule.right && line.box.right > rule.left &&
+          largerThanBody(body_, line) && bolderThanBody(body_, line) &&
+          !besideAnotherOfItsSize(lines, i)) {
+        return true;
+      }
+    }
+    return false;
   }
 
   // The most space the rows between `ys` leave inside a row of several

@@ -70,21 +70,7 @@ class HeadingFinder {
     return false;
   }
 
-  // A line that shares its row with another of its size is a cell of a
-  // table, not a heading; smaller text beside it is another column's.
-  bool sideBySide(size_t k) const {
-    const PixelRect& box = state_.line(free_[k]).box;
-    for (size_t i = 0; i < state_.page.lines.size(); ++i) {
-      if (i == free_[k]) continue;
-      const PixelRect& other = state_.line(i).box;
-      if (verticalOverlap(box, other) * 2 > std::min(box.height(), other.height()) &&
-          (other.left >= box.right || other.right <= box.left) &&
-          other.height() * 4 >= box.height() * 3) {
-        return true;
-      }
-    }
-    return false;
-  }
+  bool sideBySide(size_t k) const { return besideAnotherOfItsSize(state_.page.lines, free_[k]); }
 
   // Whether the heading of free line k goes on in the next one.
   bool wrapsOnto(size_t k) const {

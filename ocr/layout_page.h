@@ -43,6 +43,22 @@ inline bool separatesWords(const std::vector<LayoutWord>& words, size_t k, int g
          words[k + 1].box.left - words[k].box.right <= gap;
 }
 
+// Whether another of `lines` stands beside `lines[i]` on its row, in type at
+// least three quarters as high: cells of one table row, never a heading
+// (smaller text beside it is another column's).
+inline bool besideAnotherOfItsSize(const std::vector<LayoutLine>& lines, size_t i) {
+  const PixelRect& box = lines[i].box;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const PixelRect& other = lines[k].box;
+    if (k != i && verticalOverlap(box, other) * 2 > std::min(box.height(), other.height()) &&
+        (other.left >= box.right || other.right <= box.left) &&
+        other.height() * 4 >= box.height() * 3) {
+      return true;
+    }
+  }
+  return false;
+}
+
 inline int median(std::vector<int> values) {
   if (values.empty()) return 0;
   std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());

@@ -385,22 +385,19 @@ class TesseractEngine : public RecognitionEngine {
       if (name == "chi_sim" || name == "chi_tra") chinese.push_back(name);
     }
     std::string text;
-    float confidence = readSample(api.get(), image, dpi, {sample.front()}, &text);
     // The Chinese model a Chinese page is read with loads on the other core
     // while the probe model reads on (loading was a third of the probe's
     // time); a first line with kana is Japanese, which needs none.
-    const std::vector<char32_t> first = codePoints(text);
-    std::future<ModelPtr> firstChinese =
-        chinese.empty() || std::any_of(first.begin(), first.end(), isKana)
-            ? std::future<ModelPtr>()
-            : loadAside(chinese[0], correction);
-    if (sample.size() > 1) {
-      std::string more;
-      const std::vector<PixelRect> rest(sample.begin() + 1, sample.end());
-      confidence = (confidence + readSample(api.get(), image, dpi, rest, &more) * rest.size()) /
-                   sample.size();
-      text += more;
-    }
+    std::future<ModelPtr> firstChinese;
+    auto loadChinese = [&](float, const std::string& firstLine) {
+      const std::vector<char32_t> first = codePoints(firstLine);
+      if (!chinese.empty() && std::none_of(first.begin(), first.end(), isKana)) {
+        firstChinese = loadAside(chinese[0], correction);
+      }
+      return true;
+    };
+    const float confidence =
+        readSampleStepwise(api.get(), image, dpi, sample, loadChinese, &text).value_or(0);
     const std::string chosen =
         eastAsianModel(plan.alternatives, installed_, text, confidence, korean);
     if (chosen != "chi_sim" && chosen != "chi_tra") {
@@ -421,8 +418,9 @@ class TesseractEngine : public RecognitionEngine {
     for (int k = 0; k < 2; ++k) {
       models[k] = k == 0 ? firstChinese.get() : loadModel(names[k], correction, &ignored);
       // The other model reads on only while it may read the sample better.
-      const float floor = k == 0 ? 0 : scores[0];
-      scores[k] = models[k] ? readSampleAbove(models[k].get(), image, dpi, sample, floor, &text)
+      auto mayBeBetter = [&](float first, const std::string&) { return k == 0 || first >= scores[0]; };
+      scores[k] = models[k] ? readSampleStepwise(models[k].get(), image, dpi, sample, mayBeBetter,
+                                                 &text)
                                   .value_or(0)
                             : -1;
       // Read that surely, the sample is in the first choice's script: the

@@ -103,12 +103,12 @@ float readSample(tesseract::TessBaseAPI* api, Pix* image, int dpi,
   return sample.empty() ? 0 : confidence / sample.size();
 }
 
-std::optional<float> readSampleAbove(tesseract::TessBaseAPI* api, Pix* image, int dpi,
-                                     const std::vector<PixelRect>& sample, float floor,
-                                     std::string* text) {
+std::optional<float> readSampleStepwise(
+    tesseract::TessBaseAPI* api, Pix* image, int dpi, const std::vector<PixelRect>& sample,
+    const std::function<bool(float, const std::string&)>& goOn, std::string* text) {
   if (sample.empty()) return std::nullopt;
   const float first = readSample(api, image, dpi, {sample.front()}, text);
-  if (first < floor) return std::nullopt;
+  if (!goOn(first, *text)) return std::nullopt;
   const std::vector<PixelRect> rest(sample.begin() + 1, sample.end());
   std::string more;
   const float others = readSample(api, image, dpi, rest, &more);

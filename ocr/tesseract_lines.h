@@ -4,6 +4,7 @@
 // lines with their words, one line alone, and what a re-read makes of a line.
 // Used by the Tesseract engine only.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,12 +59,12 @@ bool laidOutInColumns(const std::vector<PixelRect>& lines);
 float readSample(tesseract::TessBaseAPI* api, Pix* image, int dpi,
                  const std::vector<PixelRect>& sample, std::string* text);
 
-// Reads the sample's first line, and the rest unless that one reads below
-// `floor`: their mean confidence, or none where the first line already
-// reads below it.
-std::optional<float> readSampleAbove(tesseract::TessBaseAPI* api, Pix* image, int dpi,
-                                     const std::vector<PixelRect>& sample, float floor,
-                                     std::string* text);
+// Reads the sample's first line, hands its confidence and text to `goOn`,
+// and reads the rest where that says so: the mean confidence of the whole
+// sample, or none where it stopped after the first line.
+std::optional<float> readSampleStepwise(
+    tesseract::TessBaseAPI* api, Pix* image, int dpi, const std::vector<PixelRect>& sample,
+    const std::function<bool(float, const std::string&)>& goOn, std::string* text);
 
 // Recognizes the whole image, its layout found anew.
 bool recognize(tesseract::TessBaseAPI* api, Pix* image, int dpi);
