@@ -93,7 +93,9 @@ void rulesAt(Pix* grey, int threshold, int typical, std::vector<PixelRect>* hori
   const int thickness = std::max(4, std::min(width, height) / 150);
   // Rules run across several words; letters are far shorter.
   *horizontal = rulings(binary.get(), std::max({40, width / 20, 3 * typical}), thickness, true);
-  *vertical = rulings(binary.get(), std::max({24, height / 30, 2 * typical}), thickness, false);
+  // The bar drawn before a heading or a quotation is a third of a line wide.
+  *vertical = rulings(binary.get(), std::max({24, height / 30, 2 * typical}),
+                      std::max(thickness, typical / 3), false);
 }
 
 // Regions of another ground than the page's, at least `size` across both

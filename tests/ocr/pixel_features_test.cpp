@@ -129,6 +129,32 @@ TEST(PixelFeatures, FaintRulesOfAWhiteCardOnAGreyPage) {
   EXPECT_EQ((std::vector<int>{116, 182, 320}), ys);
 }
 
+TEST(PixelFeatures, TheBarBeforeAHeadingIsARuleHoweverWide) {
+  // A 2x page of lines 30 px high: a bar 9 px wide beside a heading two
+  // lines high, and a block as wide as a line (a picture, no rule).
+  PixPtr grey(pixCreate(2000, 1100, 8));
+  auto fill = [&](int left, int top, int width, int height, int value) {
+    BOX* box = boxCreate(left, top, width, height);
+    pixSetInRectArbitrary(grey.get(), box, value);
+    boxDestroy(&box);
+  };
+  fill(0, 0, 2000, 1100, 255);
+  fill(180, 40, 9, 66, 150);
+  fill(600, 300, 30, 80, 40);
+  PageLayout page;
+  page.width = 2000;
+  page.height = 1100;
+  for (int i = 0; i < 5; ++i) {
+    LayoutLine line;
+    line.text = "Body text";
+    line.box = {200, 200 + 50 * i, 900, 230 + 50 * i};
+    page.lines.push_back(line);
+  }
+  findPixelFeatures(grey.get(), &page);
+  ASSERT_EQ(1u, page.verticalRules.size());
+  EXPECT_EQ((PixelRect{180, 40, 189, 106}), page.verticalRules.front());
+}
+
 TEST(PixelFeatures, UnderlinesGoRulesSetApartAndDescendersStay) {
   PixPtr grey(pixCreate(400, 200, 8));
   auto fill = [&](int left, int top, int width, int height, int value) {
