@@ -44,11 +44,14 @@ constexpr size_t kFilesWorthAThread = 64;
 
 // The items of `files`, in their order; none for a file that cannot be read.
 // Parsed on every core (up to a few): reading a large store is nearly all of
-// the first answer's time.
+// the first answer's time. `stamps`, where given, gets each file's stamp as
+// it was read.
 // Stops early, its items unread, when `cancel` is set.
 std::vector<std::shared_ptr<const IcsItem>> readItemFiles(const std::vector<ItemFile>& files,
-                                                          const std::atomic<bool>& cancel) {
+                                                          const std::atomic<bool>& cancel,
+                                                          std::vector<FileStamp>* stamps = nullptr) {
   std::vector<std::shared_ptr<const IcsItem>> items(files.size());
+  if (stamps) stamps->assign(files.size(), FileStamp{});
   std::atomic<size_t> next{0};
   std::mutex failureMutex;
   std::exception_ptr failure;
@@ -56,7 +59,9 @@ std::vector<std::shared_ptr<const IcsItem>> readItemFiles(const std::vector<Item
     std::string text;
     try {
       for (size_t i; (i = next++) < files.size() && !cancel;) {
-        if (!readRegularFile(files[i].path, kLargestItem, &text)) continue;
+        struct stat info;
+        if (!readRegularFile(files[i].path, kLargestItem, &text, &info)) continue;
+        if (stamps) (*stamps)[i] = stampOf(info);
         const ItemOwner& owner = files[i].owner;
         items[i] = readIcsItem(owner.birthdays ? birthdayCalendar(text) : text, owner);
       }
@@ -140,11 +145,16 @@ void ItemIndex::refresh(const std::vector<ItemFolder>& folders, Instant start, I
     owners[folder.path] = key;
     for (const std::string& name : itemNames(folder.path, folder.owner.birthdays)) {
       const std::string path = folder.path + "/" + name;
+      auto old = previous.find(path);
+      auto known = cached.find(path);
+      // A file met for the first time is stamped as it is read, on the
+      // reading threads: stamping a large store first took a tenth of the
+      // first answer, on one core.
+      const bool met = old != previous.end() || known != cached.end();
       struct stat info;
       // A file that cannot be read is skipped; it never hides the other events.
-      if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-      Entry entry{stampOf(info), nullptr};
-      auto old = previous.find(path);
+      if (met && (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))) continue;
+      Entry entry{met ? stampOf(info) : FileStamp{}, nullptr};
       if (sameOwner && old != previous.end() && old->second.stamp == entry.stamp &&
           old->second.item) {
         entry.item = std::move(old->second.item);
@@ -153,7 +163,6 @@ void ItemIndex::refresh(const std::vector<ItemFolder>& folders, Instant start, I
         ItemOwner owner = folder.owner;
         // Names are bytes; the id is the uid of events without one, and must be text.
         owner.itemId = owner.calendarId + "/" + nameText(name);
-        auto known = cached.find(path);
         const bool waits = known != cached.end() && known->second.stamp == entry.stamp &&
                            !mayOccurIn(known->second.extent, start, end);
         (waits ? later : toRead).push_back({path, std::move(owner)});
@@ -164,8 +173,13 @@ void ItemIndex::refresh(const std::vector<ItemFolder>& folders, Instant start, I
   }
   owners_ = std::move(owners);
   const std::atomic<bool> never{false};
-  std::vector<std::shared_ptr<const IcsItem>> read = readItemFiles(toRead, never);
-  for (size_t i = 0; i < read.size(); ++i) entries_[readInto[i]].second.item = std::move(read[i]);
+  std::vector<FileStamp> stamps;
+  std::vector<std::shared_ptr<const IcsItem>> read = readItemFiles(toRead, never, &stamps);
+  for (size_t i = 0; i < read.size(); ++i) {
+    Entry& entry = entries_[readInto[i]].second;
+    entry.item = std::move(read[i]);
+    entry.stamp = stamps[i];
+  }
   for (const auto& entry : entries_) {
     if (entry.second.item) items_.push_back(entry.second.item);
   }

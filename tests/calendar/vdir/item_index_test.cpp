@@ -60,7 +60,8 @@ TEST_F(ItemIndexTest, AfterAChangeOnlyFilesWithAnotherSizeTimeOrInodeAreReadAgai
   root_.write("a/same.ics", item("same"));
   root_.write("a/timed.ics", item("timed"));
   root_.write("a/moved.ics", item("moved"));
-  ASSERT_EQ(std::vector<std::string>({"moved", "same", "timed"}), titles());
+  root_.write("a/kept.ics", item("kept"));
+  ASSERT_EQ(std::vector<std::string>({"kept", "moved", "same", "timed"}), titles());
   const auto stampOf = [this](const std::string& name) {
     struct stat info;
     ::stat((root_ / name).c_str(), &info);
@@ -76,9 +77,15 @@ TEST_F(ItemIndexTest, AfterAChangeOnlyFilesWithAnotherSizeTimeOrInodeAreReadAgai
   const timespec times[2] = {moved.st_atim, moved.st_mtim};
   ::utimensat(AT_FDCWD, (root_ / "a/moved.ics.new").c_str(), times, 0);
   std::filesystem::rename(root_.path() / "a/moved.ics.new", root_.path() / "a/moved.ics");
-  EXPECT_EQ(std::vector<std::string>({"moved", "same", "timed"}), titles());  // not told yet
+  // Rewritten in place, its size, inode and times kept: as first read, the
+  // stamp is unchanged and the file is not read again.
+  const struct stat kept = stampOf("a/kept.ics");
+  { std::ofstream(root_ / "a/kept.ics", std::ios::binary | std::ios::in | std::ios::out) << item("KEPT"); }
+  const timespec keptTimes[2] = {kept.st_atim, kept.st_mtim};
+  ::utimensat(AT_FDCWD, (root_ / "a/kept.ics").c_str(), keptTimes, 0);
+  EXPECT_EQ(std::vector<std::string>({"kept", "moved", "same", "timed"}), titles());  // not told yet
   index_.markStale();
-  EXPECT_EQ(std::vector<std::string>({"MOVED", "SAME", "TIMED"}), titles());
+  EXPECT_EQ(std::vector<std::string>({"kept", "MOVED", "SAME", "TIMED"}), titles());
 }
 
 // What a query finds, as "start title" lines.
