@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include <unicode/timezone.h>
@@ -157,10 +158,16 @@ std::mutex& builtinZonesMutex() {
 }
 
 icaltimezone* builtinZone(const char* name) {
+  // libical looks a zone up by a linear search, under the lock, once per
+  // item: a twelfth of a large store's first read. Its built-in zones live
+  // as long as the process, and their names are the database's, so few.
+  thread_local std::unordered_map<std::string, icaltimezone*> known;
+  if (auto found = known.find(name); found != known.end()) return found->second;
   std::lock_guard<std::mutex> lock(builtinZonesMutex());
   icaltimezone* zone = icaltimezone_get_builtin_timezone(name);
   // Loaded now, under the lock, rather than by its first use on any thread.
   if (zone) icaltimezone_get_component(zone);
+  known.emplace(name, zone);
   return zone;
 }
 

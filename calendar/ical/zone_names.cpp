@@ -1,9 +1,14 @@
 #include "ical/zone_names.h"
 
+#include <unordered_map>
+
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 namespace {
+
+// Zone names are the writers' own text: a bound keeps memory flat.
+constexpr size_t kRememberedNames = 256;
 
 bool knownToIcu(const std::string& name) {
   icu::UnicodeString canonical;
@@ -23,9 +28,7 @@ std::string withoutPrefix(std::string tzid) {
   return tzid;
 }
 
-}  // namespace
-
-std::optional<std::string> ianaZoneName(const std::string& tzid) {
+std::optional<std::string> zoneNameOf(const std::string& tzid) {
   const std::string name = withoutPrefix(tzid);
   if (name.empty()) return std::nullopt;
   if (name.find('/') != std::string::npos || name == "UTC") {
@@ -41,4 +44,14 @@ std::optional<std::string> ianaZoneName(const std::string& tzid) {
   }
   if (knownToIcu(name)) return name;
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ianaZoneName(const std::string& tzid) {
+  // Asked once per zoned time of every item, with a store's few names.
+  thread_local std::unordered_map<std::string, std::optional<std::string>> known;
+  if (auto found = known.find(tzid); found != known.end()) return found->second;
+  if (known.size() >= kRememberedNames) known.clear();
+  return known.emplace(tzid, zoneNameOf(tzid)).first->second;
 }
