@@ -45,3 +45,15 @@ void putCellMarks(const CellMarks& marks, int lineHeight, TableElement* table) {
     }
   }
 }
+
+void putDashCells(TableElement* table) {
+  static const std::string one = "一", dash = "—";
+  std::vector<std::string*> ones;
+  for (auto& row : table->rows) {
+    for (TextElement& cell : row) {
+      if (cell.transcript == one) ones.push_back(&cell.transcript);
+    }
+  }
+  if (ones.size() < 2) return;
+  for (std::string* text : ones) *text = dash;
+}

@@ -18,3 +18,9 @@ using CellMarks = std::vector<std::vector<std::optional<CellMark>>>;
 // name); a ring takes the column's own reading of one ("〇", as large as a
 // Han character).
 void putCellMarks(const CellMarks& marks, int lineHeight, TableElement* table);
+
+// The East Asian models read the dash that stands for "none" in a table's
+// cells as the Han numeral one, which has its very shape: a cell read as
+// "一" alone is that dash where another cell of the table is read so too
+// (a column of numerals never repeats one).
+void putDashCells(TableElement* table);

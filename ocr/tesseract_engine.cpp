@@ -142,7 +142,10 @@ class TesseractEngine : public RecognitionEngine {
     for (DocumentContainer& document : *documents) {
       for (TableElement& table : document.tables) {
         readEmptyCells(page, &table);
-        if (page.latin) readMarkCells(page, &table);
+        if (page.latin) {
+          readMarkCells(page, &table);
+          putDashCells(&table);
+        }
       }
       tidySpacing(&document);
     }

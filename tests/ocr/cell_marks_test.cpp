@@ -67,4 +67,19 @@ TEST(CellMarks, ARingTakesTheColumnsOwnReadingOfOne) {
             texts(t));
 }
 
+TEST(CellMarks, AOneReadInSeveralCellsIsTheDashOfNoValue) {
+  TableElement dashes = table({{"参数", "默认值", "可选值"},
+                               {"capture", "一", "一"},
+                               {"fileName", "\"\"", "一二"}});
+  putDashCells(&dashes);
+  EXPECT_EQ((std::vector<std::vector<std::string>>{{"参数", "默认值", "可选值"},
+                                                   {"capture", "—", "—"},
+                                                   {"fileName", "\"\"", "一二"}}),
+            texts(dashes));
+  // A numeral written once is what it reads.
+  TableElement numerals = table({{"数字", "读法"}, {"一", "yī"}, {"二", "èr"}});
+  putDashCells(&numerals);
+  EXPECT_EQ("一", numerals.rows[1][0].transcript);
+}
+
 }  // namespace
