@@ -4,6 +4,7 @@
 #include <climits>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <tuple>
 
 #include <leptonica/allheaders.h>
@@ -37,23 +38,56 @@ std::string takeText(char* text) {
   return withPairedQuotes(std::move(result));
 }
 
+namespace {
+
+// The straight quote that a curly one ("‘" "’" "“" "”", three bytes each)
+// stands for in a font that draws straight ones; 0 for anything else.
+char straightOf(std::string_view text) {
+  if (text.size() != 3 || text[0] != '\xE2' || text[1] != '\x80') return 0;
+  switch (text[2]) {
+    case '\x98': case '\x99': return '\'';
+    case '\x9C': case '\x9D': return '"';
+    default: return 0;
+  }
+}
+
+// A token quoted curly on one side and straight on the other: a font draws
+// its quotes one way, and the model read one of them as the other kind.
+std::string straightQuoted(const std::string& token) {
+  if (token.size() < 5) return token;
+  const std::string_view view(token);
+  const char opening = straightOf(view.substr(0, 3)), closing = straightOf(view.substr(view.size() - 3));
+  const bool straightFirst = token.front() == '\'' || token.front() == '"';
+  const bool straightLast = token.back() == '\'' || token.back() == '"';
+  if (opening && straightLast) return opening + token.substr(3);
+  if (closing && straightFirst) return token.substr(0, token.size() - 3) + closing;
+  return token;
+}
+
+}  // namespace
+
 std::string withPairedQuotes(std::string text) {
+  std::string out;
+  out.reserve(text.size());
   size_t start = 0;
-  while (start < text.size()) {
+  while (start <= text.size()) {
     size_t end = text.find_first_of(" \n", start);
     if (end == std::string::npos) end = text.size();
+    std::string token = straightQuoted(text.substr(start, end - start));
     // A straight single quote is read as a double one more often than the
     // other way round: a token quoted "like this' is quoted 'like this'.
-    if (end - start >= 3 && (text[start] == '"') != (text[end - 1] == '"') &&
-        (text[start] == '\'') != (text[end - 1] == '\'') &&
-        (text[start] == '"' || text[start] == '\'') &&
-        (text[end - 1] == '"' || text[end - 1] == '\'') &&
-        text.find_first_of("\"'", start + 1) == end - 1) {
-      text[start] = text[end - 1] = '\'';
+    const size_t last = token.size() - 1;
+    if (token.size() >= 3 && (token[0] == '"') != (token[last] == '"') &&
+        (token[0] == '\'') != (token[last] == '\'') &&
+        (token[0] == '"' || token[0] == '\'') && (token[last] == '"' || token[last] == '\'') &&
+        token.find_first_of("\"'", 1) == last) {
+      token[0] = token[last] = '\'';
     }
+    out += token;
+    if (end < text.size()) out += text[end];
     start = end + 1;
   }
-  return text;
+  return out;
 }
 
 bool isBlank(const std::string& text) {

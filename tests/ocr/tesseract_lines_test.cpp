@@ -87,6 +87,17 @@ TEST(PairedQuotes, ATokenQuotedByTwoKindsIsQuotedSingly) {
   EXPECT_EQ("\"auto\" 'x' it's\" \"'", withPairedQuotes("\"auto\" 'x' it's\" \"'"));
 }
 
+TEST(PairedQuotes, ATokenQuotedCurlyOnOneSideAndStraightOnTheOtherIsQuotedStraight) {
+  EXPECT_EQ("'draft-6' | 'draft-7' 'True' \"PKCS1\"",
+            withPairedQuotes("‘draft-6' | ‘draft-7' 'True’ “PKCS1\""));
+  // A double quote read for a single one on top of that.
+  EXPECT_EQ("'auto'", withPairedQuotes("“auto'"));
+  // Quoted curly both ways, the text may well be set so; and an apostrophe.
+  EXPECT_EQ("‘auto’ or “custom” it’s", withPairedQuotes("‘auto’ or “custom” it’s"));
+  EXPECT_EQ("", withPairedQuotes(""));
+  EXPECT_EQ("a  b\n", withPairedQuotes("a  b\n"));
+}
+
 TEST(LatinSpans, CodeSpansAndLatinRunsOfAnEastAsianLineButNotItsMarker) {
   // "• editorid 富文本编辑器 ID  string" with a code span over "string".
   std::vector<Line> lines(1);
