@@ -433,7 +433,10 @@ std::optional<std::string> markOf(const InkMask& mask) {
   // A triangle stands on its full base and narrows to a point; a ring is
   // narrow at both ends.
   const int top = rowSpan(mask, 0), bottom = rowSpan(mask, h - 1);
-  if (bottom * 10 >= w * 8 && top * 10 <= w * 4) return "△";
+  // and widens evenly: a quarter down it spans less than half its base
+  // (a roof across the top is a character's: 空).
+  const int quarter = rowSpan(mask, h / 4);
+  if (bottom * 10 >= w * 8 && top * 10 <= w * 4 && quarter * 10 <= w * 6) return "△";
   if (bottom * 10 <= w * 7 && top * 10 <= w * 7) return "○";
   return std::nullopt;
 }

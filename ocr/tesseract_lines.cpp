@@ -464,6 +464,78 @@ void eraseToken(const std::string& token, size_t nth, std::string* text) {
   }
 }
 
+// Puts `replacement` in place of the `nth` of the tokens of `text` equal to
+// `token`.
+void replaceToken(const std::string& token, size_t nth, const std::string& replacement,
+                  std::string* text) {
+  for (size_t at = text->find(token); at != std::string::npos; at = text->find(token, at + 1)) {
+    const size_t end = at + token.size();
+    if ((at > 0 && (*text)[at - 1] != ' ') || (end < text->size() && (*text)[end] != ' ')) continue;
+    if (nth-- > 0) continue;
+    text->replace(at, token.size(), replacement);
+    return;
+  }
+}
+
+// The first and last columns of `area` of the 8-bit `grey` that hold a pixel
+// darker than `blank`; none where it has none.
+std::optional<std::pair<int, int>> inkColumns(Pix* grey, const PixelRect& area, int blank) {
+  const int width = pixGetWidth(grey), height = pixGetHeight(grey);
+  const int left = std::max(0, area.left), right = std::min(width, area.right);
+  const int top = std::max(0, area.top), bottom = std::min(height, area.bottom);
+  const l_uint32* data = pixGetData(grey);
+  const int wpl = pixGetWpl(grey);
+  auto inked = [&](int x) {
+    for (int y = top; y < bottom; ++y) {
+      if (static_cast<int>(GET_DATA_BYTE(data + static_cast<long>(y) * wpl, x)) < blank) return true;
+    }
+    return false;
+  };
+  int first = left;
+  while (first < right && !inked(first)) ++first;
+  if (first == right) return std::nullopt;
+  int last = right - 1;
+  while (last > first && !inked(last)) --last;
+  return std::pair{first, last};
+}
+
+// A mark the models made up in the blank beside a word, as part of it (an
+// opening quote read into the gap between two cells): it goes, and the box
+// shrinks to the ink. Real marks have ink of their own: the blank at a
+// word's end is a side bearing, up to half an em after full-width
+// punctuation, narrower than `wide` (a line's height).
+void dropInklessEnds(Pix* grey, int blank, int wide, std::vector<LayoutWord>* words, size_t i,
+                     std::string* lineText) {
+  LayoutWord& word = (*words)[i];
+  const std::vector<char32_t> points = codePoints(word.text);
+  if (points.size() < 2 || grey == nullptr || pixGetDepth(grey) != 8) return;
+  const auto ink = inkColumns(grey, word.box, blank);
+  if (!ink) return;
+  const bool front = !u_isalnum(static_cast<UChar32>(points.front())) && ink->first - word.box.left > wide;
+  const bool back = !u_isalnum(static_cast<UChar32>(points.back())) && word.box.right - 1 - ink->second > wide;
+  if (!front && !back) return;
+  // Cut by bytes, so that the bytes of a text that is not UTF-8 stay.
+  auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+  std::string text = word.text;
+  if (back) {
+    size_t from = text.size() - 1;
+    while (from > 0 && continuation(text[from])) --from;
+    text.erase(from);
+  }
+  if (front) {
+    size_t to = 1;
+    while (to < text.size() && continuation(text[to])) ++to;
+    text.erase(0, to);
+  }
+  if (text.empty()) return;
+  if (back) word.box.right = ink->second + 1;
+  if (front) word.box.left = ink->first;
+  const size_t nth = std::count_if(words->begin(), words->begin() + i,
+                                   [&](const LayoutWord& w) { return w.text == word.text; });
+  replaceToken(word.text, nth, text, lineText);
+  word.text = text;
+}
+
 size_t tokenCount(const std::string& token, const std::string& text) {
   size_t count = 0;
   for (size_t at = 0, end; at <= text.size(); at = end + 1) {
@@ -497,7 +569,11 @@ void dropInklessMarks(Pix* image, std::vector<Line>* lines) {
       const int before = i + 1 < words.size() ? words[i + 1].box.left - 1 : INT_MAX;
       around.left = std::min(around.left, std::max(around.left - margin, after));
       around.right = std::max(around.right, std::min(around.right + margin, before));
-      if (!isMarksOnly(mark) || darkestIn(image, around) < blank) continue;
+      if (!isMarksOnly(mark)) {
+        dropInklessEnds(image, blank, line.pixels.height(), &words, i, &line.recognized.text);
+        continue;
+      }
+      if (darkestIn(image, around) < blank) continue;
       // The text loses the same one of its equal tokens, where it still
       // holds as many as the words do.
       const size_t same = std::count_if(words.begin(), words.end(),

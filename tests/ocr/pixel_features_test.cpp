@@ -68,6 +68,10 @@ TEST(CellMarks, RingTriangleAndCrossAreMarksLettersAreNot) {
   EXPECT_FALSE(markOf(mask({"######", "######", "######", "######", "######", "######"})));
   EXPECT_FALSE(markOf(mask({"...#...", "...#...", "#######", "...#...", "...#...", "...#..."})));
   EXPECT_FALSE(markOf(mask({".#####", "##....", "#.....", "#.....", "##....", ".#####"})));
+  // A character with a roof over its top and a base below (空), its strokes
+  // run together, narrows to its dot and stands on its base: no triangle.
+  EXPECT_FALSE(markOf(mask({"....#....", "#########", "#.......#", "#..#.#..#", "..#...#..",
+                            ".#.....#.", "..#####..", "....#....", "#########"})));
 }
 
 TEST(CellMarks, OneMarkOfAboutALinesSizeInACell) {

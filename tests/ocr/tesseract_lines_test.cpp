@@ -203,6 +203,36 @@ TEST(InklessMarks, MarksReadOnBlankGroundGoAndTheirTokenWithThem) {
   EXPECT_EQ("a。", line.recognized.text);
 }
 
+TEST(InklessMarks, AMarkMadeUpInTheBlankBesideAWordGoesAndItsBoxShrinksToTheInk) {
+  // Lines 20 px high: a word with ink at x 100-140, another with ink at
+  // 200-260 whose box starts 30 px left of it ("“默认", the quote read into
+  // the gap between two cells), and one whose full stop has ink, with half
+  // an em of blank after it, as full-width punctuation has.
+  PixPtr grey(pixCreate(500, 40, 8));
+  pixSetAllArbitrary(grey.get(), 255);
+  auto fill = [&](int left, int width) {
+    BOX* box = boxCreate(left, 10, width, 20);
+    pixSetInRectArbitrary(grey.get(), box, 0);
+    boxDestroy(&box);
+  };
+  fill(100, 40);
+  fill(200, 60);
+  fill(300, 44);
+  fill(346, 4);
+  std::vector<Line> lines(1);
+  Line& line = lines[0];
+  line.pixels = {100, 10, 360, 30};
+  line.words = {{"autoCropWidth", {100, 10, 140, 30}},
+                {"“默认", {170, 8, 260, 32}},
+                {"高度。", {300, 8, 360, 32}}};
+  line.recognized.text = "autoCropWidth “默认 高度。";
+  dropInklessMarks(grey.get(), &lines);
+  EXPECT_EQ((std::vector<std::string>{"autoCropWidth", "默认", "高度。"}), wordsOf(line));
+  EXPECT_EQ("autoCropWidth 默认 高度。", line.recognized.text);
+  EXPECT_EQ(200, line.words[1].box.left);
+  EXPECT_EQ(360, line.words[2].box.right);
+}
+
 TEST(LeadColumns, APieceTallerThanLinesThatTheyStartRightOfIsTheirStart) {
   // Seven items that all begin "支持", whose first characters the layout
   // read down as one line of their own.
