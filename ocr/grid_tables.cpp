@@ -107,6 +107,18 @@ class RuledTables {
     std::vector<int> ys;
     for (const PixelRect& rule : stack) ys.push_back(rule.midY());
     ys = distinct(ys, tolerance_);
+    // A tinted header just under the first rule (a heading's underline, or
+    // the table's top edge) is the first row, parted from the rows below by
+    // its tint's edge alone.
+    if (const Panel* under = card ? nullptr : bandUnder(stack.front(), ys)) {
+      ys.front() = under->box.bottom;
+      ys.insert(ys.begin(), under->box.top);
+      const PixelRect area{stack.front().left, ys.front(), stack.front().right, ys.back()};
+      const std::vector<int> xs =
+          headedColumns(columnEdges(state_, area, gapWidth()), ys[0], ys[1]);
+      if (xs.size() >= 3 && everyBandHasText(xs, ys)) add(xs, ys);
+      return;
+    }
     const Panel* band = card ? nullptr : headerBand(stack.front(), tallestRow(ys));
     // Rows parted by space alone below a header between two rules: a table
     // ruled only above, under its header and below, as papers set them. Its
@@ -371,6 +383,21 @@ class RuledTables {
       const PixelRect& p = panel.box;
       if (sameSpan(p, rule) && p.bottom <= rule.midY() + tolerance_ &&
           rule.midY() - p.bottom <= reach && p.height() <= 4 * state_.lineHeight) {
+        return &panel;
+      }
+    }
+    return nullptr;
+  }
+
+  // A tint as wide as `rule` that starts right under it and ends above the
+  // next of `ys`, up to a header's height.
+  const Panel* bandUnder(const PixelRect& rule, const std::vector<int>& ys) const {
+    if (ys.size() < 2) return nullptr;
+    for (const Panel& panel : state_.page.panels) {
+      const PixelRect& p = panel.box;
+      if (sameSpan(p, rule) && p.top >= rule.midY() - tolerance_ &&
+          p.top - rule.midY() <= state_.lineHeight && p.bottom + tolerance_ < ys[1] &&
+          p.height() <= kTallestHeader * state_.lineHeight) {
         return &panel;
       }
     }

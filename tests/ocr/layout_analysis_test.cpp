@@ -558,6 +558,32 @@ TEST(LayoutAnalysis, UnderATintedHeaderTwoRulesPartTwoRowsOfTwoLines) {
             cells(tables[0]));
 }
 
+TEST(LayoutAnalysis, ATintedHeaderJustUnderAHeadingsRuleIsTheFirstRow) {
+  // A heading ruled under as wide as the table; the tinted header right
+  // under that rule, no rule under the tint, and a row of two lines, one
+  // cell holding a code span with a word after it, before the rules.
+  LayoutLine heading = line("Available props", 40, 40, 0, 24);
+  heading.xHeight = 13;
+  heading.stroke = 4;
+  PageLayout p = page({heading, line("Name", 50, 88), line("Type", 250, 88),
+                       line("Default", 400, 88), line("animationIn", 50, 130),
+                       line("string    or", 250, 130), line("\"slideInUp\"", 400, 130),
+                       line("object", 250, 152), line("animationOut", 50, 196),
+                       line("string", 250, 196), line("300", 400, 196),
+                       line("avoidKeyboard", 50, 236), line("bool", 250, 236),
+                       line("false", 400, 236)});
+  p.panels.push_back({{40, 78, 700, 116}});
+  for (int y : {70, 184, 224, 264}) p.horizontalRules.push_back({40, y, 700, y + 1});
+  std::vector<TableElement> tables;
+  for (const auto& d : analyseLayout(p)) tables.insert(tables.end(), d.tables.begin(), d.tables.end());
+  ASSERT_EQ(1u, tables.size());
+  EXPECT_EQ(std::vector<std::vector<std::string>>({{"Name", "Type", "Default"},
+                                                   {"animationIn", "string or\nobject", "\"slideInUp\""},
+                                                   {"animationOut", "string", "300"},
+                                                   {"avoidKeyboard", "bool", "false"}}),
+            cells(tables[0]));
+}
+
 TEST(LayoutAnalysis, AHeadingRuledUnderAsWideAsTheTableAboveEndsIt) {
   // A table ruled between rows under a tinted header; below it a larger
   // heading ruled under across the same width, and paragraphs ruled apart.
