@@ -1,5 +1,7 @@
 #include "list_finder.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <optional>
 
@@ -95,7 +97,46 @@ std::optional<Item> drawnItem(const LayoutLine& line, size_t index) {
   return item;
 }
 
+// The number that starts `word` with its full stop where text follows with
+// no space ("2.UTF-8に変換", as East Asian lines are read): empty otherwise,
+// and for a number that goes on ("3.5mm").
+std::string gluedNumber(const std::string& word) {
+  size_t digits = 0;
+  while (digits < word.size() && digits < 3 && std::isdigit(static_cast<unsigned char>(word[digits]))) {
+    ++digits;
+  }
+  if (digits == 0 || digits + 1 >= word.size() || word[digits] != '.') return {};
+  const unsigned char next = static_cast<unsigned char>(word[digits + 1]);
+  if (std::isdigit(next) || next == '.' || next == ' ') return {};
+  return word.substr(0, digits + 1);
+}
+
+// Where the text after `prefix` starts in `word`'s box: East Asian
+// characters are set twice as wide as the others.
+int leftAfter(const LayoutWord& word, const std::string& prefix) {
+  auto width = [](const std::string& text) {
+    int units = 0;
+    for (char32_t c : codePoints(text)) units += isEastAsianCharacter(c) ? 2 : 1;
+    return units;
+  };
+  const int all = std::max(1, width(word.text));
+  return word.box.left + word.box.width() * width(prefix) / all;
+}
+
 std::optional<Item> textItem(const LayoutLine& line, size_t index) {
+  if (const std::string number = line.words.empty() ? "" : gluedNumber(line.words[0].text);
+      !number.empty()) {
+    Item item;
+    std::string text = number + " " + line.words[0].text.substr(number.size());
+    for (size_t w = 1; w < line.words.size(); ++w) text += " " + line.words[w].text;
+    item.item = {text, MarkerType::decimal};
+    item.box = line.box;
+    item.markerLeft = line.box.left;
+    item.textLeft = leftAfter(line.words[0], number);
+    item.marker = number;
+    item.lines = {index};
+    return item;
+  }
   if (line.words.size() < 2) return std::nullopt;
   // A number whose full stop the recognizer split off: "1 ." is "1.".
   const bool split = line.words.size() >= 3 &&
@@ -162,6 +203,7 @@ class ListFinder {
         continue;
       }
       std::optional<Item> start = itemStart(line, i, body_, state_.lineHeight);
+      if (!start && !items.empty()) start = unreadNumber(items.back(), line, i);
       if (start) {
         items.push_back(std::move(*start));
       } else if (!items.empty() && continues(items.back(), line)) {
@@ -178,6 +220,30 @@ class ListFinder {
   }
 
  private:
+  // The next item of a numbered list whose number went unread, its full
+  // stop read alone in the marker column ("." before "Node.jsお馴染み" after
+  // "4."): it takes the next number.
+  std::optional<Item> unreadNumber(const Item& previous, const LayoutLine& line,
+                                   size_t index) const {
+    if (previous.item.markerType != MarkerType::decimal || line.words.size() < 2 ||
+        line.words[0].text != "." || line.words[0].box.left < previous.markerLeft - tolerance_ ||
+        std::abs(line.words[1].box.left - previous.textLeft) > tolerance_) {
+      return std::nullopt;
+    }
+    const std::string digits = previous.marker.substr(0, previous.marker.find_first_not_of("0123456789"));
+    if (digits.empty() || digits.size() > 3) return std::nullopt;
+    Item item;
+    item.marker = std::to_string(std::stoi(digits) + 1) + ".";
+    std::string text = item.marker;
+    for (size_t w = 1; w < line.words.size(); ++w) text += " " + line.words[w].text;
+    item.item = {text, MarkerType::decimal};
+    item.box = line.box;
+    item.markerLeft = previous.markerLeft;
+    item.textLeft = line.words[1].box.left;
+    item.lines = {index};
+    return item;
+  }
+
   // A wrapped line of the item: close below it, hanging at or right of the
   // item's text.
   bool continues(const Item& item, const LayoutLine& line) const {

@@ -212,6 +212,23 @@ TEST(LayoutAnalysis, ANumberWhoseFullStopWasSplitOffStillStartsAnItem) {
   EXPECT_EQ(MarkerType::decimal, lists[0].items[0].markerType);
 }
 
+TEST(LayoutAnalysis, NumbersGluedToTheirTextOrUnreadStillStartItems) {
+  // East Asian lines read with no space after the number ("2.UTF-8に変換"),
+  // and a number of which only the full stop was read, in the marker
+  // column before the text's edge. A number that goes on is no marker.
+  LayoutLine unread = line("x 同期リクエスト対応", 40, 130);
+  unread.words[0] = {".", {52, 130, 57, 150}};
+  unread.text = ". 同期リクエスト対応";
+  auto lists = allLists(analyseLayout(page({line("1. 取得先", 40, 70), line("2.UTF-8に変換", 40, 100),
+                                            unread, line("3.5mm の端子", 40, 160),
+                                            line("です", 40, 230)})));
+  ASSERT_EQ(1u, lists.size());
+  ASSERT_EQ(3u, lists[0].items.size());
+  EXPECT_EQ("2. UTF-8に変換", lists[0].items[1].itemString);
+  EXPECT_EQ("3. 同期リクエスト対応", lists[0].items[2].itemString);
+  EXPECT_EQ(MarkerType::decimal, lists[0].items[2].markerType);
+}
+
 TEST(LayoutAnalysis, NumbersSetFlushRightStayOneListPastTheFirstTwoDigitOne) {
   // "10." and the numbers after it start left of "1." to "9."; the text of
   // "12." is boxed off where it starts, as a Chinese model boxes a Latin word.
