@@ -107,16 +107,21 @@ class RuledTables {
     std::vector<int> ys;
     for (const PixelRect& rule : stack) ys.push_back(rule.midY());
     ys = distinct(ys, tolerance_);
-    // A tinted header just under the first rule (a heading's underline, or
-    // the table's top edge) is the first row, parted from the rows below by
-    // its tint's edge alone.
+    // A tinted header under the first rule (a heading's underline, or the
+    // table's top edge), with no rule of its own below, is the first row,
+    // parted from the rows below by its tint's edge alone; what stands
+    // between the rule and the tint is no part of the table.
     if (const Panel* under = card ? nullptr : bandUnder(stack.front(), ys)) {
       ys.front() = under->box.bottom;
       ys.insert(ys.begin(), under->box.top);
       const PixelRect area{stack.front().left, ys.front(), stack.front().right, ys.back()};
       const std::vector<int> xs =
           headedColumns(columnEdges(state_, area, gapWidth()), ys[0], ys[1]);
-      if (xs.size() >= 3 && everyBandHasText(xs, ys)) add(xs, ys);
+      // The row under a header has cells side by side; under a code block
+      // before a section stands its heading alone.
+      if (xs.size() >= 3 && everyBandHasText(xs, ys) && cellsWithText(xs, ys[1], ys[2]) >= 2) {
+        add(xs, ys);
+      }
       return;
     }
     const Panel* band = card ? nullptr : headerBand(stack.front(), tallestRow(ys));
@@ -389,15 +394,14 @@ class RuledTables {
     return nullptr;
   }
 
-  // A tint as wide as `rule` that starts right under it and ends above the
-  // next of `ys`, up to a header's height.
+  // A tint as wide as `rule` that starts under it and ends above the next
+  // of `ys`, up to a header's height.
   const Panel* bandUnder(const PixelRect& rule, const std::vector<int>& ys) const {
     if (ys.size() < 2) return nullptr;
     for (const Panel& panel : state_.page.panels) {
       const PixelRect& p = panel.box;
       if (sameSpan(p, rule) && p.top >= rule.midY() - tolerance_ &&
-          p.top - rule.midY() <= state_.lineHeight && p.bottom + tolerance_ < ys[1] &&
-          p.height() <= kTallestHeader * state_.lineHeight) {
+          p.bottom + tolerance_ < ys[1] && p.height() <= kTallestHeader * state_.lineHeight) {
         return &panel;
       }
     }
@@ -496,6 +500,13 @@ class RuledTables {
       if (!hasTextIn({xs.front(), ys[r], xs.back(), ys[r + 1]})) return false;
     }
     return true;
+  }
+
+  // How many of the cells between `xs` from `top` to `bottom` hold text.
+  int cellsWithText(const std::vector<int>& xs, int top, int bottom) const {
+    int cells = 0;
+    for (size_t c = 0; c + 1 < xs.size(); ++c) cells += hasTextIn({xs[c], top, xs[c + 1], bottom});
+    return cells;
   }
 
   int gapWidth() const { return std::max(6, state_.lineHeight * 3 / 4); }

@@ -575,7 +575,7 @@ TEST(LayoutAnalysis, UnderATintedHeaderTwoRulesPartTwoRowsOfTwoLines) {
             cells(tables[0]));
 }
 
-TEST(LayoutAnalysis, ATintedHeaderJustUnderAHeadingsRuleIsTheFirstRow) {
+TEST(LayoutAnalysis, ATintedHeaderUnderAHeadingsRuleIsTheFirstRow) {
   // A heading ruled under as wide as the table; the tinted header right
   // under that rule, no rule under the tint, and a row of two lines, one
   // cell holding a code span with a word after it, before the rules.
@@ -594,11 +594,37 @@ TEST(LayoutAnalysis, ATintedHeaderJustUnderAHeadingsRuleIsTheFirstRow) {
   std::vector<TableElement> tables;
   for (const auto& d : analyseLayout(p)) tables.insert(tables.end(), d.tables.begin(), d.tables.end());
   ASSERT_EQ(1u, tables.size());
-  EXPECT_EQ(std::vector<std::vector<std::string>>({{"Name", "Type", "Default"},
-                                                   {"animationIn", "string or\nobject", "\"slideInUp\""},
-                                                   {"animationOut", "string", "300"},
-                                                   {"avoidKeyboard", "bool", "false"}}),
-            cells(tables[0]));
+  const std::vector<std::vector<std::string>> expected{{"Name", "Type", "Default"},
+                                                       {"animationIn", "string or\nobject", "\"slideInUp\""},
+                                                       {"animationOut", "string", "300"},
+                                                       {"avoidKeyboard", "bool", "false"}};
+  EXPECT_EQ(expected, cells(tables[0]));
+
+  // A paragraph between the heading's rule and the tint stays a paragraph.
+  for (LayoutLine& l : p.lines) {
+    if (&l != &p.lines.front()) {
+      l.box.top += 40, l.box.bottom += 40;
+      for (LayoutWord& w : l.words) w.box.top += 40, w.box.bottom += 40;
+    }
+  }
+  p.lines.push_back(line("Props of the modal:", 40, 80));
+  p.panels = {{{40, 118, 700, 156}}};
+  p.horizontalRules = {{40, 70, 700, 71}};
+  for (int y : {224, 264, 304}) p.horizontalRules.push_back({40, y, 700, y + 1});
+  tables.clear();
+  for (const auto& d : analyseLayout(p)) tables.insert(tables.end(), d.tables.begin(), d.tables.end());
+  ASSERT_EQ(1u, tables.size());
+  EXPECT_EQ(expected, cells(tables[0]));
+}
+
+TEST(LayoutAnalysis, ACodeBlockBetweenTwoHeadingsRuledUnderIsNoTablesHeader) {
+  // Headings in Hangul measure no larger than the body; the code block
+  // under the first has its heading alone below it.
+  PageLayout p = page({line("설치", 40, 40, 0, 24), line("npm install   --save   josa", 60, 100),
+                       line("사용법", 40, 170, 0, 24), line("본문입니다", 40, 230)});
+  p.panels.push_back({{40, 90, 700, 130}});
+  for (int y : {70, 200}) p.horizontalRules.push_back({40, y, 700, y + 1});
+  for (const auto& d : analyseLayout(p)) EXPECT_TRUE(d.tables.empty());
 }
 
 TEST(LayoutAnalysis, AHeadingRuledUnderAsWideAsTheTableAboveEndsIt) {
