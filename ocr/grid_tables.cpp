@@ -104,6 +104,8 @@ class RuledTables {
   // The table between the rules of `stack`, with the header row above the
   // first rule unless the table is a card's.
   void rowRuledTable(const std::vector<PixelRect>& stack, bool card) {
+    // Every rule of it was the bottom of a table above.
+    if (stack.empty()) return;
     std::vector<int> ys;
     for (const PixelRect& rule : stack) ys.push_back(rule.midY());
     ys = distinct(ys, tolerance_);
@@ -198,9 +200,15 @@ class RuledTables {
     }
     const int end = bottom ? bottom->midY() : state_.page.height;
     const std::vector<PixelRect> rows = textRowsIn({rule.left, y, rule.right, end});
-    if (rows.empty() || rows.front().top - y > 2 * state_.lineHeight) return y;
+    if (rows.empty()) return y;
+    // Rows of code spans stand taller than the page's lines, which the
+    // columns cut into pieces: the rows' own height measures their spacing.
+    std::vector<int> heights;
+    for (const PixelRect& row : rows) heights.push_back(row.height());
+    const int apart = 2 * std::max(state_.lineHeight, median(heights));
+    if (rows.front().top - y > apart) return y;
     for (size_t r = 1; r < rows.size(); ++r) {
-      if (rows[r].top - rows[r - 1].bottom > 2 * state_.lineHeight) return y;
+      if (rows[r].top - rows[r - 1].bottom > apart) return y;
     }
     // Prose beside or across the rows is no table's.
     for (size_t i = 0; i < state_.page.lines.size(); ++i) {
@@ -210,7 +218,7 @@ class RuledTables {
         return y;
       }
     }
-    if (end - rows.back().bottom > 2 * state_.lineHeight) return y;
+    if (end - rows.back().bottom > apart) return y;
     if (bottom) {
       bottoms_.push_back(*bottom);
       return end;

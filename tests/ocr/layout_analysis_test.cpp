@@ -362,6 +362,30 @@ TEST(LayoutAnalysis, TableRuledOnlyBetweenRowsWithItsHeaderAbove) {
   }
 }
 
+TEST(LayoutAnalysis, RowsOfCodeSpansTallerThanThePagesLinesStillPartBySpace) {
+  // Lines 14 px high, most of them, below; the table's cells are code
+  // spans 18 px high whose rows stand 30 px apart, ruled above and under the
+  // header and far below, past the reach of a stack of rules.
+  std::vector<LayoutLine> lines;
+  for (int k = 0; k < 40; ++k) lines.push_back(line("prose line", 50, 560 + 20 * k, 0, 14));
+  lines.push_back(line("Option", 50, 90));
+  lines.push_back(line("Type", 300, 90));
+  const char* names[] = {"format", "width", "height", "displayValue", "text", "font", "margin", "valid"};
+  for (int r = 0; r < 8; ++r) {
+    lines.push_back(line(names[r], 50, 140 + 48 * r, 0, 18));
+    lines.push_back(line("String", 300, 140 + 48 * r, 0, 18));
+  }
+  PageLayout p = page(lines);
+  p.height = 1400;
+  for (int y : {80, 122, 524}) p.horizontalRules.push_back({40, y, 600, y + 3});
+  std::vector<TableElement> tables;
+  for (const auto& d : analyseLayout(p)) tables.insert(tables.end(), d.tables.begin(), d.tables.end());
+  ASSERT_EQ(1u, tables.size());
+  EXPECT_EQ(9u, tables[0].rows.size());
+  EXPECT_EQ((std::vector<std::string>{"Option", "Type"}), cells(tables[0])[0]);
+  EXPECT_EQ((std::vector<std::string>{"valid", "String"}), cells(tables[0])[8]);
+}
+
 TEST(LayoutAnalysis, TableRuledAboveUnderItsHeaderAndBelowHasRowsBySpace) {
   // Rows 20 px high stand 18 px apart; a wrapped cell's lines 8 px. The
   // caption above the top rule is no header.
