@@ -486,7 +486,9 @@ class RuledTables {
       const int height = heights.empty() ? box.height()
                                          : std::min(box.height(), heights[(heights.size() - 1) / 2]);
       const int usual = top == ruleY ? state_.lineHeight : state_.lineHeight * 3 / 2;
-      if (gap > std::max(usual, loose) || height * 10 > state_.lineHeight * 13) break;
+      // Names side by side are a header's, though bold type boxes taller.
+      const int tallest = besideAnotherOfItsSize(state_.page.lines, i) ? 16 : 13;
+      if (gap > std::max(usual, loose) || height * 10 > state_.lineHeight * tallest) break;
       // Let in only by how loosely the rows are set, a larger line is a
       // heading over the table.
       if (gap > usual && largerThanBody(body_, state_.line(i))) break;

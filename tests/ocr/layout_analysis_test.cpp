@@ -317,6 +317,28 @@ TEST(LayoutAnalysis, APipeBetweenTwoWordsOfACellSeparatesThemAStrokeAtItsEdgeIsN
   EXPECT_EQ("Blob | File", cells(docs[0].tables[0])[3][1]);
 }
 
+TEST(LayoutAnalysis, ABoldHeaderBoxedTallerThanTheRowsStillHeadsThem) {
+  // Names in bold whose boxes stand 1.4 lines high, side by side over the
+  // columns; rows ruled apart below.
+  std::vector<LayoutLine> lines{line("A paragraph before the table.", 40, 20)};
+  for (auto [text, x] : {std::pair{"Option", 50}, {"Type", 250}, {"Default", 400}}) {
+    lines.push_back(line(text, x, 72, 0, 28));
+  }
+  for (int r = 0; r < 3; ++r) {
+    lines.push_back(line("--all", 50, 120 + 40 * r));
+    lines.push_back(line("boolean", 250, 120 + 40 * r));
+    lines.push_back(line("false", 400, 120 + 40 * r));
+  }
+  PageLayout p = page(lines);
+  for (int y : {108, 148, 188, 228}) p.horizontalRules.push_back({40, y, 600, y + 1});
+  auto docs = analyseLayout(p);
+  std::vector<TableElement> tables;
+  for (const auto& d : docs) tables.insert(tables.end(), d.tables.begin(), d.tables.end());
+  ASSERT_EQ(1u, tables.size());
+  ASSERT_EQ(4u, tables[0].rows.size());
+  EXPECT_EQ((std::vector<std::string>{"Option", "Type", "Default"}), cells(tables[0])[0]);
+}
+
 TEST(LayoutAnalysis, TableRuledOnlyBetweenRowsWithItsHeaderAbove) {
   PageLayout p = page({line("A paragraph before the table.", 40, 20),
                        line("Name", 50, 80), line("Purpose", 250, 80),
