@@ -452,29 +452,30 @@ namespace {
 
 constexpr int kFaintInk = 24;
 
-// Drops the `nth` whole token `token` of `text` with the blank before it.
-void eraseToken(const std::string& token, size_t nth, std::string* text) {
-  for (size_t at = text->find(token); at != std::string::npos; at = text->find(token, at + 1)) {
+// Where the `nth` whole token `token` of `text` starts; npos where none.
+size_t tokenAt(const std::string& token, size_t nth, const std::string& text) {
+  for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + 1)) {
     const size_t end = at + token.size();
-    if ((at > 0 && (*text)[at - 1] != ' ') || (end < text->size() && (*text)[end] != ' ')) continue;
-    if (nth-- > 0) continue;
-    const size_t from = at > 0 ? at - 1 : at;
-    text->erase(from, end - from + (at == 0 && end < text->size()));
-    return;
+    if ((at > 0 && text[at - 1] != ' ') || (end < text.size() && text[end] != ' ')) continue;
+    if (nth-- == 0) return at;
   }
+  return std::string::npos;
 }
 
-// Puts `replacement` in place of the `nth` of the tokens of `text` equal to
-// `token`.
+// Drops the `nth` whole token `token` of `text` with the blank before it.
+void eraseToken(const std::string& token, size_t nth, std::string* text) {
+  const size_t at = tokenAt(token, nth, *text);
+  if (at == std::string::npos) return;
+  const size_t end = at + token.size();
+  const size_t from = at > 0 ? at - 1 : at;
+  text->erase(from, end - from + (at == 0 && end < text->size()));
+}
+
+// Puts `replacement` in place of the `nth` whole token `token` of `text`.
 void replaceToken(const std::string& token, size_t nth, const std::string& replacement,
                   std::string* text) {
-  for (size_t at = text->find(token); at != std::string::npos; at = text->find(token, at + 1)) {
-    const size_t end = at + token.size();
-    if ((at > 0 && (*text)[at - 1] != ' ') || (end < text->size() && (*text)[end] != ' ')) continue;
-    if (nth-- > 0) continue;
-    text->replace(at, token.size(), replacement);
-    return;
-  }
+  const size_t at = tokenAt(token, nth, *text);
+  if (at != std::string::npos) text->replace(at, token.size(), replacement);
 }
 
 // The first and last columns of `area` of the 8-bit `grey` that hold a pixel
