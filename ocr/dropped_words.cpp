@@ -1,6 +1,7 @@
 #include "dropped_words.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <leptonica/allheaders.h>
 
@@ -38,10 +39,20 @@ std::vector<PixelRect> uncoveredInk(Pix* ink, const PixelRect& line,
   if (!joined) return runs;
   BOXA* shapes = pixConnCompBB(joined.get(), 8);
   if (!shapes) return runs;
+  // A dropped word is as high as the words read beside it where one word
+  // alone, boxed far taller than its type ("type" on a tinted header), made
+  // the line's box twice a word's height.
+  std::vector<int> heights;
+  for (const PixelRect& word : words) heights.push_back(word.height());
+  std::sort(heights.begin(), heights.end());
+  const int usual = heights[(heights.size() - 1) / 2];
+  const bool oneTall = heights.size() >= 3 && 2 * heights[heights.size() - 2] <= 3 * usual &&
+                       2 * heights.back() > 3 * usual;
+  const int type = oneTall ? usual : h;
   for (l_int32 i = 0; i < boxaGetCount(shapes); ++i) {
     l_int32 x, y, w, bh;
     if (boxaGetBoxGeometry(shapes, i, &x, &y, &w, &bh) != 0) continue;
-    if (2 * bh < h || 2 * w < h) continue;
+    if (2 * bh < type || 2 * w < type) continue;
     const PixelRect run{left + x, line.top + y, left + x + w, line.top + y + bh};
     // A glyph no taller than lower-case letters before the first word is a
     // bullet's place, which the list rules read from its shape; digits and

@@ -42,6 +42,24 @@ TEST(UncoveredInk, AWordBetweenWordsThatNoWordCovers) {
   EXPECT_EQ(dropped, runs[0]);
 }
 
+TEST(UncoveredInk, AWordAsHighAsItsNeighboursInALineOneTallWordStretched) {
+  // A header line 40 px high because one word's box is ("type"); the words
+  // read, and the one dropped, are 12 px high. A mark as low stays out where
+  // no single word stretched the line.
+  PixPtr ink(pixCreate(600, 80, 1));
+  pixClearAll(ink.get());
+  const PixelRect line{10, 10, 400, 50};
+  const PixelRect ios = mark(ink.get(), 10, 24, 30, 12);
+  const PixelRect dropped = mark(ink.get(), 70, 24, 70, 12);
+  const PixelRect type = mark(ink.get(), 170, 10, 40, 40);
+  const PixelRect description = mark(ink.get(), 240, 24, 100, 12);
+  const std::vector<PixelRect> runs = uncoveredInk(ink.get(), line, {ios, type, description});
+  ASSERT_EQ(1u, runs.size());
+  EXPECT_EQ(dropped, runs[0]);
+  const PixelRect tall = mark(ink.get(), 360, 10, 30, 40);
+  EXPECT_TRUE(uncoveredInk(ink.get(), line, {ios, type, description, tall}).empty());
+}
+
 TEST(UncoveredInk, WhatBelongsToAWordOrIsNoWordIsLeft) {
   PixPtr ink = blankInk();
   const PixelRect word = mark(ink.get(), 40, kTop + 3, 60, 14);
