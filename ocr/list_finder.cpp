@@ -61,10 +61,10 @@ std::string withoutMisreadBullet(const std::string& text) {
                          : text.find_first_not_of(' ', space));
 }
 
-// `text` without the marks a Chinese model reads a square bullet as and
-// glues to the text after it ("=”贴合网格的排版"): no item starts with them.
+// `text` without the marks a Chinese model reads a bullet as and glues to
+// the text after it ("=”贴合网格的排版", "。支持vue3"): no item starts with them.
 std::string withoutGluedBullet(const std::string& text) {
-  static const std::vector<std::string> kMarks = {"”", "=", "■", "▪", "•", "·", "・", "°", "©"};
+  static const std::vector<std::string> kMarks = {"”", "=", "■", "▪", "•", "·", "・", "°", "©", "。"};
   std::string rest = text;
   for (int taken = 0; taken < 2; ++taken) {
     auto mark = std::find_if(kMarks.begin(), kMarks.end(),

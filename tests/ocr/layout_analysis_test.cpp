@@ -128,6 +128,14 @@ TEST(LayoutAnalysis, DrawnBulletsMakeItemsWithTheGlyphTheyShow) {
   ASSERT_EQ(2u, lists[0].items.size());
   EXPECT_EQ("▪ 贴合网格的排版；", lists[0].items[0].itemString);
   EXPECT_EQ("▪ 全标签样式美化；", lists[0].items[1].itemString);
+
+  // And a disc as a full stop.
+  auto disc = page({line("。支持vue3！", 60, 100), line("新增属性", 60, 140)});
+  disc.lines[0].glyph = Glyph{GlyphShape::disc, {40, 106, 48, 114}};
+  disc.lines[1].glyph = Glyph{GlyphShape::disc, {40, 146, 48, 154}};
+  lists = allLists(analyseLayout(disc));
+  ASSERT_EQ(1u, lists.size());
+  EXPECT_EQ("• 支持vue3！", lists[0].items[0].itemString);
 }
 
 TEST(LayoutAnalysis, OneDrawnBulletIsAListOneTextMarkerIsNot) {
