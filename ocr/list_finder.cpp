@@ -204,6 +204,9 @@ class ListFinder {
       }
       std::optional<Item> start = itemStart(line, i, body_, state_.lineHeight);
       if (!start && !items.empty()) start = unreadNumber(items.back(), line, i);
+      if (start && items.empty() && k > 0) {
+        if (auto first = misreadFirstNumber(*start, order[k - 1])) items.push_back(std::move(*first));
+      }
       if (start) {
         items.push_back(std::move(*start));
       } else if (!items.empty() && continues(items.back(), line)) {
@@ -241,6 +244,34 @@ class ListFinder {
     item.markerLeft = previous.markerLeft;
     item.textLeft = line.words[1].box.left;
     item.lines = {index};
+    return item;
+  }
+
+  // The item before a list that starts at "2." whose number the models
+  // misread ("工 兼容 PC 和 Mobile"): the line right above, its first word no
+  // wider than a number in the marker column and its text at the item's.
+  std::optional<Item> misreadFirstNumber(const Item& second, size_t above) const {
+    if (second.item.markerType != MarkerType::decimal || second.marker != "2." ||
+        state_.used[above]) {
+      return std::nullopt;
+    }
+    const LayoutLine& line = state_.line(above);
+    const int gap = second.box.top - line.box.bottom;
+    if (line.words.size() < 2 || gap < -tolerance_ || gap > state_.lineHeight ||
+        std::abs(line.box.left - second.markerLeft) > tolerance_ ||
+        line.words[0].box.right > second.textLeft ||
+        std::abs(line.words[1].box.left - second.textLeft) > tolerance_) {
+      return std::nullopt;
+    }
+    Item item;
+    item.marker = "1.";
+    std::string text = item.marker;
+    for (size_t w = 1; w < line.words.size(); ++w) text += " " + line.words[w].text;
+    item.item = {text, MarkerType::decimal};
+    item.box = line.box;
+    item.markerLeft = line.box.left;
+    item.textLeft = line.words[1].box.left;
+    item.lines = {above};
     return item;
   }
 

@@ -237,6 +237,17 @@ TEST(LayoutAnalysis, NumbersGluedToTheirTextOrUnreadStillStartItems) {
   EXPECT_EQ(MarkerType::decimal, lists[0].items[2].markerType);
 }
 
+TEST(LayoutAnalysis, AListStartingAtTwoTakesTheLineAboveWhoseNumberWasMisread) {
+  // "1." read as "工", in the marker column, its text at the items' edge; a
+  // paragraph above it at the column's left edge stays a paragraph.
+  auto lists = allLists(analyseLayout(page({line("功能说明如下", 40, 40), line("工 兼容", 40, 100),
+                                            line("2. 画布", 40, 130), line("3. 导出", 40, 160)})));
+  ASSERT_EQ(1u, lists.size());
+  ASSERT_EQ(3u, lists[0].items.size());
+  EXPECT_EQ("1. 兼容", lists[0].items[0].itemString);
+  EXPECT_EQ(MarkerType::decimal, lists[0].items[0].markerType);
+}
+
 TEST(LayoutAnalysis, NumbersSetFlushRightStayOneListPastTheFirstTwoDigitOne) {
   // "10." and the numbers after it start left of "1." to "9."; the text of
   // "12." is boxed off where it starts, as a Chinese model boxes a Latin word.
