@@ -235,16 +235,7 @@ class ListFinder {
     }
     const std::string digits = previous.marker.substr(0, previous.marker.find_first_not_of("0123456789"));
     if (digits.empty() || digits.size() > 3) return std::nullopt;
-    Item item;
-    item.marker = std::to_string(std::stoi(digits) + 1) + ".";
-    std::string text = item.marker;
-    for (size_t w = 1; w < line.words.size(); ++w) text += " " + line.words[w].text;
-    item.item = {text, MarkerType::decimal};
-    item.box = line.box;
-    item.markerLeft = previous.markerLeft;
-    item.textLeft = line.words[1].box.left;
-    item.lines = {index};
-    return item;
+    return numbered(std::to_string(std::stoi(digits) + 1) + ".", line, index, previous.markerLeft);
   }
 
   // The item before a list that starts at "2." whose number the models
@@ -263,15 +254,22 @@ class ListFinder {
         std::abs(line.words[1].box.left - second.textLeft) > tolerance_) {
       return std::nullopt;
     }
+    return numbered("1.", line, above, line.box.left);
+  }
+
+  // The item numbered `marker` whose text is `line`'s words after the first,
+  // which stands where its number was misread.
+  static Item numbered(const std::string& marker, const LayoutLine& line, size_t index,
+                       int markerLeft) {
     Item item;
-    item.marker = "1.";
-    std::string text = item.marker;
+    item.marker = marker;
+    std::string text = marker;
     for (size_t w = 1; w < line.words.size(); ++w) text += " " + line.words[w].text;
     item.item = {text, MarkerType::decimal};
     item.box = line.box;
-    item.markerLeft = line.box.left;
+    item.markerLeft = markerLeft;
     item.textLeft = line.words[1].box.left;
-    item.lines = {above};
+    item.lines = {index};
     return item;
   }
 
