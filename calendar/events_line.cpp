@@ -37,6 +37,14 @@ class RecordWriter {
     out_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
   }
 
+  // Instants are digits and marks: nothing to escape.
+  void instant(const char* key, Instant value, const InstantFormatter& iso) {
+    name(key);
+    out_ += '"';
+    iso.append(value, &out_);
+    out_ += '"';
+  }
+
   void flag(const char* key, bool value) {
     name(key);
     out_ += value ? "true" : "false";
@@ -64,7 +72,7 @@ void writeRepeats(const RecurrenceRule& rule, const InstantFormatter& iso, Recor
   if (rule.end && rule.end->occurrenceCount > 0) w.number("count", rule.end->occurrenceCount);
   w.number("frequency", rule.frequency);
   w.number("interval", rule.interval);
-  if (rule.end && rule.end->endDate) w.text("until", iso.write(*rule.end->endDate));
+  if (rule.end && rule.end->endDate) w.instant("until", *rule.end->endDate, iso);
   w.close();
 }
 
@@ -127,13 +135,12 @@ bool writeRecord(const EventRecord& event, Instant start, Instant end, const Ins
   w.flag("allDay", event.allDay);
   if (!event.attendees.empty() && !writeAttendees(event, w)) return false;
   if (event.availability >= 0) w.number("availability", event.availability);
-  if (!w.text("calendarId", *event.calendarId) || !w.text("end", iso.write(end))) {
-    return false;
-  }
+  if (!w.text("calendarId", *event.calendarId)) return false;
+  w.instant("end", end, iso);
   if (nonEmpty(event.location) && !w.text("location", *event.location)) return false;
   if (nonEmpty(event.notes) && !w.text("notes", *event.notes)) return false;
   if (!event.recurrenceRules.empty()) writeRepeats(event.recurrenceRules.front(), iso, w);
-  if (!w.text("start", iso.write(start))) return false;
+  w.instant("start", start, iso);
   if (event.timeZone && !w.text("timeZone", *event.timeZone)) return false;
   if (!w.text("title", event.title.value_or("")) || !w.text("uid", eventUid(event))) return false;
   if (event.url && !w.text("url", *event.url)) return false;

@@ -67,17 +67,25 @@ std::optional<Instant> InstantFormatter::read(const std::string& text) const {
 }
 
 std::string InstantFormatter::write(Instant instant) const {
+  std::string text;
+  append(instant, &text);
+  return text;
+}
+
+void InstantFormatter::append(Instant instant, std::string* out) const {
   const sys_seconds whole = floor<seconds>(instant);
   const sys_days day = floor<days>(whole);
   const year_month_day date{day};
   const hh_mm_ss<seconds> time{whole - day};
   const int year = static_cast<int>(date.year());
   if (year >= 0 && year <= 9999) {
-    // By hand: every record has two or three instants, and formatted
-    // printing was a tenth of a month's answer.
-    std::string text = "0000-00-00T00:00:00Z";
-    auto put = [&text](size_t at, int value, int width) {
-      for (size_t i = at + static_cast<size_t>(width); i-- > at; value /= 10) {
+    // By hand, in place: every record has two or three instants, and
+    // formatted printing was a tenth of a month's answer.
+    const size_t at = out->size();
+    out->append("0000-00-00T00:00:00Z");
+    char* text = out->data() + at;
+    auto put = [text](size_t from, int value, int width) {
+      for (size_t i = from + static_cast<size_t>(width); i-- > from; value /= 10) {
         text[i] = static_cast<char>('0' + value % 10);
       }
     };
@@ -87,14 +95,14 @@ std::string InstantFormatter::write(Instant instant) const {
     put(11, static_cast<int>(time.hours().count()), 2);
     put(14, static_cast<int>(time.minutes().count()), 2);
     put(17, static_cast<int>(time.seconds().count()), 2);
-    return text;
+    return;
   }
   char text[40];
   std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", year,
                 static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
                 static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
                 static_cast<int>(time.seconds().count()));
-  return text;
+  out->append(text);
 }
 
 std::optional<Instant> parseInstant(const std::string& text, const InstantFormatter& whole,

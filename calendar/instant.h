@@ -23,6 +23,8 @@ struct InstantFormatter {
 
   // Writes YYYY-MM-DDTHH:MM:SSZ in UTC; a fraction of a second is cut off.
   std::string write(Instant instant) const;
+  // The same, at the end of `out`.
+  void append(Instant instant, std::string* out) const;
 };
 
 // Text with a fraction of a second (read by `fractional`), else without one (`whole`).

@@ -70,4 +70,12 @@ TEST(IsoWriter, EveryDigitInPlaceAtTheEndsOfTheFourDigitYears) {
   EXPECT_EQ("-001-12-31T23:59:59Z", iso.write(sys_days{0y / January / 1} - 1s));
 }
 
+TEST(IsoWriter, AppendedAfterWhatTheTextHolds) {
+  std::string text = "{\"start\":\"";
+  iso.append(sys_days{987y / June / 5} + 4h + 3min + 2s, &text);
+  text += "\",";
+  iso.append(sys_days{10000y / January / 1}, &text);
+  EXPECT_EQ("{\"start\":\"0987-06-05T04:03:02Z\",10000-01-01T00:00:00Z", text);
+}
+
 }  // namespace
