@@ -257,7 +257,6 @@ class TesseractEngine : public RecognitionEngine {
     return true;
   }
 
-
   // The East Asian models set spaces beside full-width punctuation; the
   // analysis has used the lines' words, so only the texts handed on lose them.
   static void tidySpacing(DocumentContainer* document) {
@@ -434,8 +433,6 @@ class TesseractEngine : public RecognitionEngine {
     return {names[better], std::move(models[better])};
   }
 
-
-
   using ModelPtr = std::unique_ptr<tesseract::TessBaseAPI>;
 
   // Loads `languages` on a thread of its own; null where it cannot.
@@ -468,7 +465,6 @@ class TesseractEngine : public RecognitionEngine {
     return api;
   }
 
-
   // Whether the text is small enough that a 2x upscale reads it better: judged
   // from the layout's lines, before anything is read.
   static bool isSmallText(const std::vector<PixelRect>& lines, Pix* image) {
@@ -483,7 +479,6 @@ class TesseractEngine : public RecognitionEngine {
     std::nth_element(heights.begin(), heights.begin() + quartile, heights.end());
     return heights[quartile] < kSmallLinePixels;
   }
-
 
   // Page segmentation can take a ruled table for a picture and read none of
   // it; its empty cells are then read one by one.
@@ -545,7 +540,6 @@ class TesseractEngine : public RecognitionEngine {
     const float confidence = readLine(page.latin.get(), line.pixels, &text, false);
     return confidence > line.recognized.confidence ? text : line.recognized.text;
   }
-
 
   // Read alone, a short English line of a Korean page (a user name) often
   // comes out as Hangul and digits, though read with English too: its weak
@@ -720,9 +714,6 @@ class TesseractEngine : public RecognitionEngine {
       }
     }
   }
-
-
-
 
   std::string datapath_;
   std::vector<std::string> installed_;

@@ -478,42 +478,25 @@ void replaceToken(const std::string& token, size_t nth, const std::string& repla
   if (at != std::string::npos) text->replace(at, token.size(), replacement);
 }
 
-// The first and last columns of `area` of the 8-bit `grey` that hold a pixel
-// darker than `blank`; none where it has none.
-std::optional<std::pair<int, int>> inkColumns(Pix* grey, const PixelRect& area, int blank) {
-  const int width = pixGetWidth(grey), height = pixGetHeight(grey);
-  const int left = std::max(0, area.left), right = std::min(width, area.right);
-  const int top = std::max(0, area.top), bottom = std::min(height, area.bottom);
-  const l_uint32* data = pixGetData(grey);
-  const int wpl = pixGetWpl(grey);
-  auto inked = [&](int x) {
-    for (int y = top; y < bottom; ++y) {
-      if (static_cast<int>(GET_DATA_BYTE(data + static_cast<long>(y) * wpl, x)) < blank) return true;
-    }
-    return false;
-  };
-  int first = left;
-  while (first < right && !inked(first)) ++first;
-  if (first == right) return std::nullopt;
-  int last = right - 1;
-  while (last > first && !inked(last)) --last;
-  return std::pair{first, last};
-}
-
 // A mark the models made up in the blank beside a word, as part of it (an
 // opening quote read into the gap between two cells): it goes, and the box
 // shrinks to the ink. Real marks have ink of their own: the blank at a
 // word's end is a side bearing, up to half an em after full-width
-// punctuation, narrower than `wide` (a line's height).
-void dropInklessEnds(Pix* grey, int blank, int wide, std::vector<LayoutWord>* words, size_t i,
-                     std::string* lineText) {
+// punctuation, narrower than `wide` (a line's height). `ink` gives the
+// page's ink, made when first needed.
+void dropInklessEnds(const std::function<Pix*()>& ink, int wide, std::vector<LayoutWord>* words,
+                     size_t i, std::string* lineText) {
   LayoutWord& word = (*words)[i];
   const std::vector<char32_t> points = codePoints(word.text);
-  if (points.size() < 2 || grey == nullptr || pixGetDepth(grey) != 8) return;
-  const auto ink = inkColumns(grey, word.box, blank);
-  if (!ink) return;
-  const bool front = !u_isalnum(static_cast<UChar32>(points.front())) && ink->first - word.box.left > wide;
-  const bool back = !u_isalnum(static_cast<UChar32>(points.back())) && word.box.right - 1 - ink->second > wide;
+  if (points.size() < 2 || (u_isalnum(static_cast<UChar32>(points.front())) &&
+                            u_isalnum(static_cast<UChar32>(points.back())))) {
+    return;
+  }
+  Pix* page = ink();
+  const std::optional<PixelRect> inked = page ? inkBoxIn(page, word.box) : std::nullopt;
+  if (!inked) return;
+  const bool front = !u_isalnum(static_cast<UChar32>(points.front())) && inked->left - word.box.left > wide;
+  const bool back = !u_isalnum(static_cast<UChar32>(points.back())) && word.box.right - inked->right > wide;
   if (!front && !back) return;
   // Cut by bytes, so that the bytes of a text that is not UTF-8 stay.
   auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
@@ -529,8 +512,8 @@ void dropInklessEnds(Pix* grey, int blank, int wide, std::vector<LayoutWord>* wo
     text.erase(0, to);
   }
   if (text.empty()) return;
-  if (back) word.box.right = ink->second + 1;
-  if (front) word.box.left = ink->first;
+  if (back) word.box.right = inked->right;
+  if (front) word.box.left = inked->left;
   const size_t nth = std::count_if(words->begin(), words->begin() + i,
                                    [&](const LayoutWord& w) { return w.text == word.text; });
   replaceToken(word.text, nth, text, lineText);
@@ -557,6 +540,11 @@ bool isMarksOnly(const std::string& word) {
 void dropInklessMarks(Pix* image, std::vector<Line>* lines) {
   // Faint separators ("|" in light grey) are marks still.
   const int blank = groundGrey(image) - kFaintInk;
+  PixPtr ink;
+  auto inkOfPage = [&]() -> Pix* {
+    if (!ink && pixGetDepth(image) == 8) ink.reset(pixThresholdToBinary(image, std::max(1, blank)));
+    return ink.get();
+  };
   for (Line& line : *lines) {
     std::vector<LayoutWord>& words = line.words;
     // A small mark's box may lie a few pixels off its ink.
@@ -571,7 +559,7 @@ void dropInklessMarks(Pix* image, std::vector<Line>* lines) {
       around.left = std::min(around.left, std::max(around.left - margin, after));
       around.right = std::max(around.right, std::min(around.right + margin, before));
       if (!isMarksOnly(mark)) {
-        dropInklessEnds(image, blank, line.pixels.height(), &words, i, &line.recognized.text);
+        dropInklessEnds(inkOfPage, line.pixels.height(), &words, i, &line.recognized.text);
         continue;
       }
       if (darkestIn(image, around) < blank) continue;
