@@ -7,8 +7,9 @@
 namespace {
 
 // Capitals stand this many tenths of a line high and more (measured 0.67-0.71
-// for O and X); the marks of Japanese fonts about 0.48.
+// for O and X); the marks of Japanese fonts about 0.48, or a full em (0.93).
 constexpr int kCapitalTenths = 6;
+constexpr int kTallerThanCapitalsTenths = 8;
 
 bool isAsciiAlphanumeric(const std::string& text) {
   return !text.empty() &&
@@ -34,7 +35,9 @@ void putCellMarks(const CellMarks& marks, int lineHeight, TableElement* table) {
       const CellMark& mark = *marks[r][c];
       std::string& text = table->rows[r][c].transcript;
       const bool letter = isAsciiAlphanumeric(text);
-      const bool capital = mark.box.height() * 10 >= lineHeight * kCapitalTenths;
+      const int tenths = mark.box.height() * 10;
+      const bool capital =
+          tenths >= lineHeight * kCapitalTenths && tenths < lineHeight * kTallerThanCapitalsTenths;
       if (mark.text == "○" && ringOf.count(c)) {
         text = ringOf[c];
       } else if (mark.text == "△" || !letter) {

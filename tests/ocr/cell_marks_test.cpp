@@ -57,6 +57,18 @@ TEST(CellMarks, CapitalsStayLettersAndACrossAloneInAColumnOfNamesStaysX) {
             texts(t));
 }
 
+TEST(CellMarks, ARingAsHighAsTheLineIsNoCapital) {
+  // A Japanese font draws the ring a full em high, taller than any capital.
+  TableElement t = table({{"name", "varargs"}, {"True()", "O"}, {"False()", "oO"}});
+  const CellMarks marks{{std::nullopt, std::nullopt},
+                        {std::nullopt, mark("○", 13)},
+                        {std::nullopt, mark("○", 13)}};
+  putCellMarks(marks, 14, &t);
+  EXPECT_EQ(std::vector<std::vector<std::string>>(
+                {{"name", "varargs"}, {"True()", "○"}, {"False()", "○"}}),
+            texts(t));
+}
+
 TEST(CellMarks, ARingTakesTheColumnsOwnReadingOfOne) {
   // A ring as large as a Han character, read "〇" once and "O" elsewhere.
   TableElement t = table({{"feat", "〇"}, {"fix", "O"}, {"docs", ""}});
