@@ -1,9 +1,11 @@
 #include "table_finder.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 #include "body_type.h"
+#include "cell_text.h"
 
 namespace {
 
@@ -575,28 +577,6 @@ std::vector<RuleGrid> ruleGrids(const std::vector<PixelRect>& across,
   return grids;
 }
 
-std::string linesInOrder(std::vector<LayoutWord> parts) {
-  std::stable_sort(parts.begin(), parts.end(), [](const LayoutWord& a, const LayoutWord& b) {
-    return a.box.midY() < b.box.midY();
-  });
-  std::string text;
-  for (size_t k = 0; k < parts.size();) {
-    size_t end = k + 1;
-    while (end < parts.size() &&
-           (parts[end].box.midY() - parts[k].box.midY()) * 2 <
-               std::min(parts[k].box.height(), parts[end].box.height())) {
-      ++end;
-    }
-    std::stable_sort(parts.begin() + k, parts.begin() + end,
-                     [](const LayoutWord& a, const LayoutWord& b) { return a.box.left < b.box.left; });
-    for (size_t j = k; j < end; ++j) {
-      text += (text.empty() ? "" : j == k ? "\n" : " ") + parts[j].text;
-    }
-    k = end;
-  }
-  return text;
-}
-
 namespace {
 
 // Whether word `k` of `words` is a "|" between two words of `cell`.
@@ -609,36 +589,47 @@ bool separatesWordsIn(const PixelRect& cell, const std::vector<LayoutWord>& word
          containsPoint(cell, after.midX(), after.midY());
 }
 
+// The pieces of the page's lines that lie in `cell`.
+std::vector<LayoutWord> partsIn(const PageState& state, const PixelRect& cell) {
+  std::vector<LayoutWord> parts;
+  for (const LayoutLine& line : state.page.lines) {
+    LayoutWord part;
+    for (size_t k = 0; k < line.words.size(); ++k) {
+      const LayoutWord& word = line.words[k];
+      if (!containsPoint(cell, word.box.midX(), word.box.midY())) continue;
+      if (isNoise(word.text) && !separatesWordsIn(cell, line.words, k, state.lineHeight)) continue;
+      part.box = part.text.empty() ? word.box : unite(part.box, word.box);
+      part.text += (part.text.empty() ? "" : " ") + word.text;
+    }
+    if (!part.text.empty()) parts.push_back(std::move(part));
+  }
+  return parts;
+}
+
 }  // namespace
 
 TableElement tableOfGrid(const PageState& state, const std::vector<int>& xs,
                          const std::vector<int>& ys) {
   TableElement table;
   table.region = state.normalized({xs.front(), ys.front(), xs.back(), ys.back()});
-  for (size_t r = 0; r + 1 < ys.size(); ++r) {
-    std::vector<TextElement> row;
-    for (size_t c = 0; c + 1 < xs.size(); ++c) {
-      const PixelRect cell{xs[c], ys[r], xs[c + 1], ys[r + 1]};
+  const size_t rows = ys.size() - 1, columns = xs.size() - 1;
+  std::vector<std::vector<std::vector<LayoutWord>>> parts(rows);
+  // How far a column's text reaches: a word broken to fit reaches it.
+  std::vector<int> fill(columns, std::numeric_limits<int>::min());
+  for (size_t r = 0; r < rows; ++r) {
+    for (size_t c = 0; c < columns; ++c) {
+      parts[r].push_back(partsIn(state, {xs[c], ys[r], xs[c + 1], ys[r + 1]}));
+      for (const LayoutWord& part : parts[r][c]) fill[c] = std::max(fill[c], part.box.right);
+    }
+  }
+  for (size_t r = 0; r < rows; ++r) {
+    std::vector<TextElement>& row = table.rows.emplace_back();
+    for (size_t c = 0; c < columns; ++c) {
       // A cell's lines top to bottom, whatever order the page's columns gave
       // them; pieces of one line left to right.
-      std::vector<LayoutWord> parts;
-      for (const LayoutLine& line : state.page.lines) {
-        LayoutWord part;
-        for (size_t k = 0; k < line.words.size(); ++k) {
-          const LayoutWord& word = line.words[k];
-          if (!containsPoint(cell, word.box.midX(), word.box.midY())) continue;
-          if (isNoise(word.text) && !separatesWordsIn(cell, line.words, k, state.lineHeight)) {
-            continue;
-          }
-          part.box = part.text.empty() ? word.box : unite(part.box, word.box);
-          part.text += (part.text.empty() ? "" : " ") + word.text;
-        }
-        if (!part.text.empty()) parts.push_back(std::move(part));
-      }
-      const std::string text = linesInOrder(std::move(parts));
-      row.push_back({text, state.normalized(cell)});
+      row.push_back({linesInOrder(std::move(parts[r][c]), fill[c]),
+                     state.normalized({xs[c], ys[r], xs[c + 1], ys[r + 1]})});
     }
-    table.rows.push_back(std::move(row));
   }
   return table;
 }
