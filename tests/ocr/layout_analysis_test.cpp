@@ -618,7 +618,7 @@ TEST(LayoutAnalysis, ATintedHeaderBetweenTwoRulesOfOneWidthStartsTheNextTable) {
 }
 
 TEST(LayoutAnalysis, UnderATintedHeaderTwoRulesPartTwoRowsOfTwoLines) {
-  // A narrow column wraps a header word and a value: the tinted header and
+  // A narrow column breaks a header word and a value: the tinted header and
   // each row are two lines high, and only the rows are ruled under.
   LayoutLine heading = line("Margins", 50, 20, 0, 24);
   heading.xHeight = 13;
@@ -634,8 +634,8 @@ TEST(LayoutAnalysis, UnderATintedHeaderTwoRulesPartTwoRowsOfTwoLines) {
   std::vector<TableElement> tables;
   for (const auto& d : analyseLayout(p)) tables.insert(tables.end(), d.tables.begin(), d.tables.end());
   ASSERT_EQ(1u, tables.size());
-  EXPECT_EQ(std::vector<std::vector<std::string>>({{"Property", "Require\nd", "Description"},
-                                                   {"insetmod\ne", "N", "Sets the margins"},
+  EXPECT_EQ(std::vector<std::vector<std::string>>({{"Property", "Required", "Description"},
+                                                   {"insetmode", "N", "Sets the margins"},
                                                    {"inset", "N", "Whitespace on the\nborders"}}),
             cells(tables[0]));
 }
