@@ -21,8 +21,10 @@ bool isKana(char32_t c) { return c >= 0x3040 && c <= 0x30FF && c != 0x30FB && c 
 
 bool isHan(char32_t c) { return c >= 0x3400 && c <= 0x9FFF; }
 
+bool isHangulSyllable(char32_t c) { return c >= 0xAC00 && c <= 0xD7AF; }
+
 bool isEastAsianCharacter(char32_t c) {
-  return (c >= 0x3040 && c <= 0x30FF) || isHan(c) || (c >= 0xAC00 && c <= 0xD7AF) ||
+  return (c >= 0x3040 && c <= 0x30FF) || isHan(c) || isHangulSyllable(c) ||
          (c >= 0x1100 && c <= 0x11FF);
 }
 

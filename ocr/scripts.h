@@ -9,6 +9,7 @@ std::vector<char32_t> codePoints(const std::string& text);
 // Han, kana and Hangul: the scripts the East Asian models are for.
 bool isEastAsianCharacter(char32_t c);
 bool isKana(char32_t c);
+bool isHangulSyllable(char32_t c);
 bool isHan(char32_t c);
 
 // Whether `text` holds any East Asian character.

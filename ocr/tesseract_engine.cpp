@@ -245,6 +245,9 @@ class TesseractEngine : public RecognitionEngine {
     } else if (pageModel.starts_with("kor")) {
       rereadLatinLines(latin.get(), image.get(), dpi, &found);
       rereadCodeSpans(latin.get(), api.get(), image.get(), dpi, lineHeight, cells, &found);
+      std::string ignored;
+      if (!chosen.korean) chosen.korean = loadModel("kor", options.languageCorrection, &ignored);
+      if (chosen.korean) rereadHangulWords(chosen.korean.get(), image.get(), dpi, &found);
     } else {
       rereadLatinSpans(latin.get(), image.get(), dpi, lineHeight, cells, &found);
     }
@@ -323,6 +326,9 @@ class TesseractEngine : public RecognitionEngine {
   struct ChosenModel {
     std::string languages;  // none: the primary models read the page
     std::unique_ptr<tesseract::TessBaseAPI> api;
+    // The Korean model alone, kept for a Korean page's words that the
+    // English model beside it took.
+    std::unique_ptr<tesseract::TessBaseAPI> korean;
   };
 
   ChosenModel choosePageModel(const RecognitionPlan& plan, bool correction,
@@ -360,7 +366,7 @@ class TesseractEngine : public RecognitionEngine {
   // choose; without a probe model the first alternative.
   ChosenModel chooseEastAsianModel(const RecognitionPlan& plan, bool correction, Pix* image,
                                    int dpi, const std::vector<PixelRect>& sample) const {
-    if (sample.empty()) return {plan.alternatives.front(), nullptr};
+    if (sample.empty()) return {plan.alternatives.front(), nullptr, nullptr};
     std::string ignored;
     // Korean is told by its own model, which loads fast: it reads Korean
     // samples at 71-93 and the others at 45 or less, while the Japanese model
@@ -368,20 +374,21 @@ class TesseractEngine : public RecognitionEngine {
     // model is not needed. It reads every line of the sample: a Korean
     // page's first line may read as poorly as another script's.
     float korean = -1;
+    ModelPtr koreanModel;
     if (std::find(plan.alternatives.begin(), plan.alternatives.end(), "kor") !=
         plan.alternatives.end()) {
       std::string read;
-      if (auto model = loadModel("kor", correction, &ignored)) {
-        korean = readSample(model.get(), image, dpi, sample, &read);
-      }
+      koreanModel = loadModel("kor", correction, &ignored);
+      if (koreanModel) korean = readSample(koreanModel.get(), image, dpi, sample, &read);
     }
     if (korean >= kSurelyKorean) {
-      return {eastAsianModel(plan.alternatives, installed_, "", 0, korean), nullptr};
+      return {eastAsianModel(plan.alternatives, installed_, "", 0, korean), nullptr,
+              std::move(koreanModel)};
     }
     std::optional<std::string> probe = probeModel(plan.alternatives);
     std::unique_ptr<tesseract::TessBaseAPI> api =
         probe ? loadModel(*probe, correction, &ignored) : nullptr;
-    if (!api) return {plan.alternatives.front(), nullptr};
+    if (!api) return {plan.alternatives.front(), nullptr, nullptr};
     std::vector<std::string> chinese;
     for (const std::string& name : plan.alternatives) {
       if (name == "chi_sim" || name == "chi_tra") chinese.push_back(name);
@@ -403,13 +410,14 @@ class TesseractEngine : public RecognitionEngine {
     const std::string chosen =
         eastAsianModel(plan.alternatives, installed_, text, confidence, korean);
     if (chosen != "chi_sim" && chosen != "chi_tra") {
-      return {chosen, chosen == *probe ? std::move(api) : nullptr};
+      return {chosen, chosen == *probe ? std::move(api) : nullptr,
+              chosen.starts_with("kor") ? std::move(koreanModel) : nullptr};
     }
     api.reset();
     // Simplified or traditional: the model that reads the sample better.
     if (!firstChinese.valid()) firstChinese = loadAside(chinese[0], correction);
     if (chinese.size() < 2 || chosen != chinese[0]) {
-      return {chosen, chosen == chinese[0] ? firstChinese.get() : nullptr};
+      return {chosen, chosen == chinese[0] ? firstChinese.get() : nullptr, nullptr};
     }
     // The user's first choice keeps the page unless the other reads it clearly
     // better: both read most characters alike, and the confidences of a
@@ -427,10 +435,10 @@ class TesseractEngine : public RecognitionEngine {
                             : -1;
       // Read that surely, the sample is in the first choice's script: the
       // simplified model read simplified pages at 76-93, a traditional one at 79.
-      if (k == 0 && scores[0] >= kSurelyRead) return {chosen, std::move(models[0])};
+      if (k == 0 && scores[0] >= kSurelyRead) return {chosen, std::move(models[0]), nullptr};
     }
     const int better = scores[1] > scores[0] + kClearlyBetter ? 1 : 0;
-    return {names[better], std::move(models[better])};
+    return {names[better], std::move(models[better]), nullptr};
   }
 
   using ModelPtr = std::unique_ptr<tesseract::TessBaseAPI>;

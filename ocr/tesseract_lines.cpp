@@ -835,10 +835,57 @@ bool mayBeMisreadCode(const Line& line, const PixelRect& span) {
   for (const LayoutWord& word : line.words) {
     if (std::min(word.box.right, span.right) <= std::max(word.box.left, span.left)) continue;
     for (char32_t c : codePoints(word.text)) {
-      syllables = syllables || (c >= 0xAC00 && c <= 0xD7AF);
+      syllables = syllables || isHangulSyllable(c);
       jamo = jamo || (c >= 0x3130 && c <= 0x318F) || (c >= 0x1100 && c <= 0x11FF);
       digits = digits || (c >= '0' && c <= '9');
     }
   }
   return !syllables || digits || jamo;
+}
+
+bool mayBeMisreadHangul(const std::string& word) {
+  bool number = true;
+  for (unsigned char c : word) {
+    if (c >= 0x80 || (c >= 'a' && c <= 'z')) return false;
+    number = number && ((c >= '0' && c <= '9') || c == '.' || c == ',' || c == ':' || c == '-');
+  }
+  return !word.empty() && !number;
+}
+
+namespace {
+
+// Puts `text` in place of word `index` of `line`, in the line's text too.
+void replaceWord(Line* line, size_t index, const std::string& text) {
+  std::string& whole = line->recognized.text;
+  size_t at = 0;
+  for (size_t k = 0; k <= index; ++k) {
+    at = whole.find(line->words[k].text, k == 0 ? 0 : at + line->words[k - 1].text.size());
+    if (at == std::string::npos) return;
+  }
+  whole.replace(at, line->words[index].text.size(), text);
+  line->words[index].text = text;
+}
+
+}  // namespace
+
+void rereadHangulWords(tesseract::TessBaseAPI* korean, Pix* image, int dpi,
+                       std::vector<Line>* lines) {
+  korean->SetImage(image);
+  korean->SetSourceResolution(dpi);
+  for (Line& line : *lines) {
+    for (size_t k = 0; k < line.words.size(); ++k) {
+      const LayoutWord& word = line.words[k];
+      if (!mayBeMisreadHangul(word.text)) continue;
+      // A margin, as the layout gives a line: read tight, glyphs lose strokes.
+      const int margin = std::max(2, word.box.height() / 4);
+      Reading reading;
+      reading.confidence = readSpan(korean, {word.box.left - margin, word.box.top - margin,
+                                             word.box.right + margin, word.box.bottom + margin},
+                                    &reading.text);
+      const std::vector<char32_t> read = codePoints(reading.text);
+      if (reading.confidence >= kSurelyHangul && std::any_of(read.begin(), read.end(), isHangulSyllable)) {
+        replaceWord(&line, k, reading.text);
+      }
+    }
+  }
 }

@@ -193,6 +193,22 @@ void readAroundSpans(tesseract::TessBaseAPI* api, Pix* image,
 
 bool isAscii(const std::string& text);
 
+// Whether `word`, read by the Korean and English models together, may be
+// Hangul that the English model took for capitals, digits and marks ("(2)!"
+// for "(최신", "HAS!" for "변경될"): no small letter, and no number.
+bool mayBeMisreadHangul(const std::string& word);
+
+// The Korean model alone reads Hangul this surely (85-96 measured) and the
+// words it misreads as Hangul less so.
+constexpr float kSurelyHangul = 85;
+
+// Reads the words of `lines` that may be misread Hangul again with `korean`,
+// the Korean model by itself: a sure reading that holds Hangul replaces the
+// word. With the English model beside it, it loses a word that a bracket or
+// a mark touches ("(최신") to English, sure of its letters.
+void rereadHangulWords(tesseract::TessBaseAPI* korean, Pix* image, int dpi,
+                       std::vector<Line>* lines);
+
 // Whether what `line` holds over `span` may be English code misread by the
 // Korean and English models: digits or jamo among Hangul, or no Hangul at
 // all. Words of Hangul alone are read as the Korean model reads them.

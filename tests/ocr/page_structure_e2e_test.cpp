@@ -319,6 +319,7 @@ TEST(PageStructure, ColumnsOfAChineseTableRuledBetweenRows) {
 
 // A Korean serif page with a table ruled above, under its header and below:
 // its Hangul rows are read as Hangul, so every row keeps its three cells.
+// Hangul after a bracket, which the English model took ("(2)!"), is Hangul.
 TEST(PageStructure, KoreanSerifTableRowsStayHangul) {
   json blocks = blocksOf("slick-address-kr-compare.png");
   std::vector<json> tables = ofKind(blocks, "table");
@@ -328,6 +329,10 @@ TEST(PageStructure, KoreanSerifTableRowsStayHangul) {
   EXPECT_EQ("팝업", rows[1][0]);
   EXPECT_EQ("없음", rows[1][1]);
   EXPECT_EQ("다음 의존", rows[6][2]);
+  const std::vector<json> lists = ofKind(blocks, "list");
+  ASSERT_FALSE(lists.empty());
+  EXPECT_EQ("▪ Chrome (최신 2개 버전)", lists[0]["items"][0]);
+  EXPECT_EQ("▪ Edge (최신 2개 버전)", lists[0]["items"][3]);
 }
 
 // An English page whose code holds closing "})" lines, which fill their box

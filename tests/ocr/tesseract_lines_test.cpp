@@ -80,6 +80,17 @@ TEST(MisreadCode, DigitsJamoOrNoHangulOverASpanMayBeCodeHangulAloneIsNot) {
   EXPECT_FALSE(mayBeMisreadCode(line, {340, 0, 420, 20}));
 }
 
+TEST(MisreadHangul, CapitalsDigitsAndMarksMayBeHangulWordsAndNumbersAreNot) {
+  for (const char* word : {"(2)!", "HAS!", "FAS", "#4", "&", "S8)#{2}"}) {
+    EXPECT_TRUE(mayBeMisreadHangul(word)) << word;
+  }
+  // English words have small letters; numbers, dates and times are read as
+  // such by both models; Hangul is the Korean model's own reading.
+  for (const char* word : {"Chrome", "iOS", "2009", "1.2.3", "09:00-11:00", "최신", ""}) {
+    EXPECT_FALSE(mayBeMisreadHangul(word)) << word;
+  }
+}
+
 TEST(PairedQuotes, ATokenQuotedByTwoKindsIsQuotedSingly) {
   EXPECT_EQ("height 'auto' -", withPairedQuotes("height \"auto' -"));
   EXPECT_EQ("'ant'\n'zh_CN'", withPairedQuotes("'ant\"\n\"zh_CN'"));
