@@ -13,6 +13,11 @@ bool isAsciiLetter(char32_t c) { return isLower(c) || (c >= 'A' && c <= 'Z'); }
 bool wordGoesOn(const LayoutWord& above, const LayoutWord& below, int fill) {
   const std::vector<char32_t> upper = codePoints(above.text);
   const std::vector<char32_t> lower = codePoints(below.text);
+  // Chinese and Japanese lines break between any two characters.
+  auto unspaced = [](char32_t c) { return isHan(c) || isKana(c) || isWidePunctuation(c); };
+  if (!upper.empty() && !lower.empty() && unspaced(upper.back()) && unspaced(lower.front())) {
+    return true;
+  }
   if (upper.size() < 2 || lower.empty() || !isAsciiLetter(lower.front())) return false;
   if (upper.back() == '-') return isAsciiLetter(upper[upper.size() - 2]);
   // A column as narrow as its widest word wraps at spaces with that word

@@ -9,7 +9,8 @@
 // box): rows top to bottom joined by line feeds, pieces of one row left to
 // right by spaces.
 //
-// A row that ends a word the column could not hold goes on in the next
+// Rows of Chinese or Japanese text go on without a break, as they wrap
+// between any two characters. A row that ends a word the column could not hold goes on in the next
 // without a break: one ending in a hyphen after a letter (pages break there
 // and never hyphenate by themselves), or one word alone that fills the column
 // to within a character of `fill` (the right end of the column's widest row)

@@ -42,6 +42,14 @@ TEST(CellText, AWrapAtASpaceKeepsItsLineFeed) {
   EXPECT_EQ("콜백함\n수입니다", linesInOrder({row("콜백함", 10, 58, 0), row("수입니다", 10, 74, 20)}, 74));
 }
 
+TEST(CellText, ChineseAndJapaneseRowsGoOnWithoutABreak) {
+  EXPECT_EQ("支持版本", linesInOrder({row("支持", 10, 40, 0), row("版本", 10, 40, 20)}, 40));
+  EXPECT_EQ("上記に該当しないもの。",
+            linesInOrder({row("上記に該当しな", 10, 120, 0), row("いもの。", 10, 70, 20)}, 120));
+  // Between Latin and Han text the break stays.
+  EXPECT_EQ("node\n支持", linesInOrder({row("node", 10, 40, 0), row("支持", 10, 40, 20)}, 40));
+}
+
 TEST(CellText, ALineBrokenAfterAHyphenGoesOnWithoutASpace) {
   EXPECT_EQ("cnchar-poly", linesInOrder({row("cnchar-", 10, 60, 0), row("poly", 10, 40, 20)}, 90));
   // A dash standing alone, or a row of dashes, is no broken word.

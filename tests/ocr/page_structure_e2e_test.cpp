@@ -234,7 +234,7 @@ TEST(PageStructure, ChineseGridReadCellByCell) {
   EXPECT_EQ(std::vector<size_t>(13, 6), rowLengths(tables[0]));
   EXPECT_EQ("名称", rows[0][0]);
   EXPECT_EQ("功能", rows[0][2]);
-  EXPECT_EQ("支持\n版本", rows[0][3]);
+  EXPECT_EQ("支持版本", rows[0][3]);
   size_t yes = 0;
   for (const json& row : rows) {
     for (const json& cell : row) yes += cell == "是";
@@ -243,7 +243,7 @@ TEST(PageStructure, ChineseGridReadCellByCell) {
   // The dash of a version not given, which the Chinese model reads as a Han
   // character when it reads it at all.
   EXPECT_EQ("-", rows[1][3]);
-  EXPECT_EQ("cnchar-\ndraw", rows[5][0]);
+  EXPECT_EQ("cnchar-draw", rows[5][0]);
   EXPECT_EQ("2.1+", rows[5][3]);
 }
 
