@@ -385,6 +385,7 @@ class TesseractEngine : public RecognitionEngine {
       return {eastAsianModel(plan.alternatives, installed_, "", 0, korean), nullptr,
               std::move(koreanModel)};
     }
+    koreanModel.reset();  // kept on, it would weigh on every other script's page
     std::optional<std::string> probe = probeModel(plan.alternatives);
     std::unique_ptr<tesseract::TessBaseAPI> api =
         probe ? loadModel(*probe, correction, &ignored) : nullptr;
@@ -410,8 +411,7 @@ class TesseractEngine : public RecognitionEngine {
     const std::string chosen =
         eastAsianModel(plan.alternatives, installed_, text, confidence, korean);
     if (chosen != "chi_sim" && chosen != "chi_tra") {
-      return {chosen, chosen == *probe ? std::move(api) : nullptr,
-              chosen.starts_with("kor") ? std::move(koreanModel) : nullptr};
+      return {chosen, chosen == *probe ? std::move(api) : nullptr, nullptr};
     }
     api.reset();
     // Simplified or traditional: the model that reads the sample better.
