@@ -597,9 +597,14 @@ std::vector<LayoutWord> partsIn(const PageState& state, const PixelRect& cell) {
     for (size_t k = 0; k < line.words.size(); ++k) {
       const LayoutWord& word = line.words[k];
       if (!containsPoint(cell, word.box.midX(), word.box.midY())) continue;
-      if (isNoise(word.text) && !separatesWordsIn(cell, line.words, k, state.lineHeight)) continue;
+      const bool punctuation =
+          !part.text.empty() && punctuatesWord(line.words, k, state.lineHeight / 2);
+      if (isNoise(word.text) && !punctuation &&
+          !separatesWordsIn(cell, line.words, k, state.lineHeight)) {
+        continue;
+      }
       part.box = part.text.empty() ? word.box : unite(part.box, word.box);
-      part.text += (part.text.empty() ? "" : " ") + word.text;
+      part.text += (part.text.empty() || punctuation ? "" : " ") + word.text;
     }
     if (!part.text.empty()) parts.push_back(std::move(part));
   }

@@ -43,6 +43,21 @@ inline bool separatesWords(const std::vector<LayoutWord>& words, size_t k, int g
          words[k + 1].box.left - words[k].box.right <= gap;
 }
 
+// Whether word `k` of a line, a full stop, comma, colon or semicolon, ends
+// the word before it: within `gap` after it and in the lower part of its
+// row, where punctuation sits (a code span's tint sets it apart by more than
+// a word space).
+inline bool punctuatesWord(const std::vector<LayoutWord>& words, size_t k, int gap) {
+  const std::string& text = words[k].text;
+  if (k == 0 || text.size() != 1 || std::string_view(".,:;").find(text[0]) == std::string_view::npos) {
+    return false;
+  }
+  const PixelRect& mark = words[k].box;
+  const PixelRect& before = words[k - 1].box;
+  return mark.left >= before.right && mark.left - before.right <= gap &&
+         mark.midY() >= before.top + before.height() / 3 && mark.bottom <= before.bottom + 2;
+}
+
 // Whether another of `lines` stands beside `lines[i]` on its row, in type at
 // least three quarters as high: cells of one table row, never a heading
 // (smaller text beside it is another column's).

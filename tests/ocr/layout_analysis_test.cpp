@@ -336,6 +336,24 @@ TEST(LayoutAnalysis, APipeBetweenTwoWordsOfACellSeparatesThemAStrokeAtItsEdgeIsN
   EXPECT_EQ("Blob | File", cells(docs[0].tables[0])[3][1]);
 }
 
+TEST(LayoutAnalysis, AStopAfterACellsWordEndsItASpeckAloneIsNoise) {
+  // The stop after a code span stands a tint's width away from it, low in
+  // the row; a speck in an empty cell is read as one too.
+  LayoutLine value = line("maxItems .", 250, 150);
+  value.words[1].box = {340, 164, 343, 167};
+  LayoutLine speck = line(".", 250, 190);
+  speck.words[0].box = {250, 204, 253, 207};
+  PageLayout p = page({line("Name", 50, 110), line("Description", 250, 110), line("max", 50, 150),
+                       value, line("none", 50, 190), speck});
+  for (int y : {100, 140, 180, 220}) p.horizontalRules.push_back({40, y, 450, y + 2});
+  for (int x : {40, 240, 450}) p.verticalRules.push_back({x, 100, x + 2, 222});
+  auto docs = analyseLayout(p);
+  ASSERT_EQ(1u, docs[0].tables.size());
+  EXPECT_EQ(std::vector<std::vector<std::string>>(
+                {{"Name", "Description"}, {"max", "maxItems."}, {"none", ""}}),
+            cells(docs[0].tables[0]));
+}
+
 TEST(LayoutAnalysis, ABoldHeaderBoxedTallerThanTheRowsStillHeadsThem) {
   // Names in bold whose boxes stand 1.4 lines high, side by side over the
   // columns; rows ruled apart below.
