@@ -10,6 +10,7 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 #include <tesseract/version.h>
+#include <unicode/uchar.h>
 
 #include "cell_marks.h"
 #include "languages.h"
@@ -62,6 +63,10 @@ constexpr int kRuleWidth = 3;
 constexpr size_t kLongestMarkReading = 3;
 // Latin lines read by the Latin models: 85-96; East Asian ones 0-70 (measured).
 constexpr float kReadWell = 65;
+// A Latin line of a Chinese or Japanese page this long or longer is worth
+// the Latin models' reading; and theirs must be this much surer to count.
+constexpr size_t kLatinLineCharacters = 8;
+constexpr float kClearlySurer = 5;
 
 // The pixels of `image` that `region` covers.
 PixelRect pixelsOf(const NormalizedRect& region, Pix* image) {
@@ -250,6 +255,7 @@ class TesseractEngine : public RecognitionEngine {
       if (chosen.korean) rereadHangulWords(chosen.korean.get(), image.get(), dpi, &found);
     } else {
       rereadLatinSpans(latin.get(), image.get(), dpi, lineHeight, cells, &found);
+      rereadLatinOnlyLines(latin.get(), image.get(), dpi, cells, &found);
     }
     page->image = std::move(image);
     page->dpi = dpi;
@@ -563,6 +569,55 @@ class TesseractEngine : public RecognitionEngine {
       Reading reading;
       reading.confidence = readLine(latin, textBox(line), &reading.text, keepsMarker(line));
       if (reading.confidence > line.recognized.confidence) takeReading(reading, &line);
+    }
+  }
+
+  // The Chinese and Japanese models read a line of Latin text (a link, a
+  // line of code) less well than the Latin models ("mo]i.standalone.]s"):
+  // a line outside `cells` whose text past its marker holds no East Asian
+  // character is read by the Latin models too, and a clearly surer reading
+  // kept.
+  static void rereadLatinOnlyLines(tesseract::TessBaseAPI* latin, Pix* image, int dpi,
+                                   const std::vector<PixelRect>& cells,
+                                   std::vector<Line>* lines) {
+    latin->SetImage(image);
+    latin->SetSourceResolution(dpi);
+    for (Line& line : *lines) {
+      const bool marker = keepsMarker(line);
+      // A bullet read as a wide mark ("。5.2.3"): the Latin models read it
+      // as a letter.
+      const std::vector<char32_t> start = codePoints(line.recognized.text.substr(0, 4));
+      if (!marker && !start.empty() && start.front() >= 0x80 &&
+          !u_isalnum(static_cast<UChar32>(start.front()))) {
+        continue;
+      }
+      size_t characters = 0;
+      bool eastAsian = false, apart = false;
+      for (size_t k = marker ? 1 : 0; k < line.words.size(); ++k) {
+        characters += line.words[k].text.size();
+        eastAsian = eastAsian || hasEastAsianScript(line.words[k].text);
+        // A table row's cells: read as one, they would lose their columns.
+        apart = apart || (k > 0 && line.words[k].box.left - line.words[k - 1].box.right >
+                                       line.pixels.height());
+      }
+      const PixelRect& box = line.pixels;
+      if (eastAsian || apart || characters < kLatinLineCharacters ||
+          std::any_of(cells.begin(), cells.end(), [&](const PixelRect& cell) {
+            return containsPoint(cell, box.midX(), box.midY());
+          })) {
+        continue;
+      }
+      Reading reading;
+      reading.confidence = readLine(latin, textBox(line), &reading.text, marker);
+      // The East Asian models drop dots and hyphens from Latin words
+      // ("jaconvtoHebon") sure of them still: the same letters, read as
+      // surely, come with the Latin models' marks.
+      const bool surer = reading.confidence >= line.recognized.confidence + kClearlySurer ||
+                         (reading.confidence >= line.recognized.confidence &&
+                          sameLettersAndDigits(line.recognized.text, reading.text));
+      if (surer && reading.confidence >= kPunctuatedSpan && !hasEastAsianScript(reading.text)) {
+        takeReading(reading, &line);
+      }
     }
   }
 

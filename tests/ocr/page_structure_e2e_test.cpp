@@ -222,6 +222,22 @@ TEST(PageStructure, ATableEndsAtAHeadingRuledUnderAcrossItsWidth) {
                           [](const json& h) { return h["text"] == "Thank You"; }));
 }
 
+// A Japanese page of function signatures, each a Latin line between
+// Japanese ones: the Japanese model drops their dots ("jaconvtoHebon"), the
+// Latin models keep them.
+TEST(PageStructure, LatinLinesOfAJapanesePageKeepTheirDots) {
+  std::vector<std::string> signatures;
+  for (const json& paragraph : ofKind(blocksOf("jaconv-table.png"), "paragraph")) {
+    const std::string text = paragraph["text"];
+    if (text.starts_with("jaconv")) signatures.push_back(text);
+  }
+  ASSERT_EQ(9u, signatures.size());
+  EXPECT_EQ("jaconv.toHebon(s) => string", signatures[0]);
+  for (const std::string& text : signatures) {
+    EXPECT_TRUE(text.starts_with("jaconv.to") && text.ends_with("(s) => string")) << text;
+  }
+}
+
 // A Chinese grid in the dark look with cells of one character, of two lines
 // and of mixed scripts: each cell is read alone, so none is split or merged.
 TEST(PageStructure, ChineseGridReadCellByCell) {
