@@ -40,9 +40,13 @@ void putCellMarks(const CellMarks& marks, int lineHeight, TableElement* table) {
           tenths >= lineHeight * kCapitalTenths && tenths < lineHeight * kTallerThanCapitalsTenths;
       if (mark.text == "○" && ringOf.count(c)) {
         text = ringOf[c];
-      } else if (mark.text == "△" || !letter) {
+      } else if (mark.text == "△") {
         text = mark.text;
-      } else if (!capital && (mark.text == "○" || gradesWithMarks[c])) {
+      } else if (capital) {
+        // As high as a capital, it is one, however read ("0", "x").
+        static const std::string ring = "O", cross = "X";
+        text = mark.text == "○" ? ring : cross;
+      } else if (!letter || mark.text == "○" || gradesWithMarks[c]) {
         text = mark.text;
       }
     }

@@ -13,8 +13,8 @@ using CellMarks = std::vector<std::vector<std::optional<CellMark>>>;
 // Puts the marks of an East Asian grading table (○ △ ×) in place of what the
 // models read for them ("o", "ム", "に3"). A ring or cross as large as a
 // capital (of `lineHeight`; not one as high as the line, as Japanese fonts
-// draw a ring) and read as letters or digits stays that reading
-// (Korean tables write O and X); a cross read as a letter is a mark only in a
+// draw a ring) is the capital O or X, however read ("0", "x"): Korean tables
+// write those. A smaller cross read as a letter is a mark only in a
 // column that holds rings or triangles too ("x" is also a coordinate's
 // name); a ring takes the column's own reading of one ("〇", as large as a
 // Han character).

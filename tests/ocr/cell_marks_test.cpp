@@ -44,16 +44,26 @@ TEST(CellMarks, MarksReadAsLettersOrKanaBecomeTheMarks) {
             texts(t));
 }
 
-TEST(CellMarks, CapitalsStayLettersAndACrossAloneInAColumnOfNamesStaysX) {
-  // Korean tables write O and X as large as capitals; a column of names
-  // holds "x" among others, and no ring or triangle.
-  TableElement t = table({{"이름", "필수", "name"}, {"title", "O", "x"}, {"desc", "X", "y"}});
+TEST(CellMarks, CapitalsAreLettersHoweverReadAndACrossAloneInAColumnOfNamesStaysX) {
+  // Korean tables write O and X as large as capitals, read as a digit, a
+  // small letter or jamo; a column of names holds "x" among others, and no
+  // ring or triangle.
+  TableElement t = table({{"이름", "필수", "name"},
+                          {"title", "O", "x"},
+                          {"desc", "x", "y"},
+                          {"link", "0ㅁ", "z"},
+                          {"type", "0", "w"}});
   const CellMarks marks{{std::nullopt, std::nullopt, std::nullopt},
                         {std::nullopt, mark("○", 15), mark("×", 9)},
-                        {std::nullopt, mark("×", 14), std::nullopt}};
+                        {std::nullopt, mark("×", 14), std::nullopt},
+                        {std::nullopt, mark("○", 15), std::nullopt},
+                        {std::nullopt, mark("○", 15), std::nullopt}};
   putCellMarks(marks, 21, &t);
-  EXPECT_EQ(std::vector<std::vector<std::string>>(
-                {{"이름", "필수", "name"}, {"title", "O", "x"}, {"desc", "X", "y"}}),
+  EXPECT_EQ(std::vector<std::vector<std::string>>({{"이름", "필수", "name"},
+                                                   {"title", "O", "x"},
+                                                   {"desc", "X", "y"},
+                                                   {"link", "O", "z"},
+                                                   {"type", "O", "w"}}),
             texts(t));
 }
 
