@@ -252,7 +252,9 @@ class TesseractEngine : public RecognitionEngine {
       rereadCodeSpans(latin.get(), api.get(), image.get(), dpi, lineHeight, cells, &found);
       std::string ignored;
       if (!chosen.korean) chosen.korean = loadModel("kor", options.languageCorrection, &ignored);
-      if (chosen.korean) rereadHangulWords(chosen.korean.get(), image.get(), dpi, &found);
+      if (chosen.korean) {
+        rereadMisreadWords(chosen.korean.get(), latin.get(), image.get(), dpi, &found);
+      }
     } else {
       rereadLatinSpans(latin.get(), image.get(), dpi, lineHeight, cells, &found);
       rereadLatinOnlyLines(latin.get(), image.get(), dpi, cells, &found);

@@ -1,6 +1,7 @@
 #include "tesseract_lines.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <memory>
 #include <optional>
@@ -868,23 +869,49 @@ void replaceWord(Line* line, size_t index, const std::string& text) {
 
 }  // namespace
 
-void rereadHangulWords(tesseract::TessBaseAPI* korean, Pix* image, int dpi,
-                       std::vector<Line>* lines) {
-  korean->SetImage(image);
-  korean->SetSourceResolution(dpi);
+bool mayBeMisreadEnglish(const std::string& word) {
+  return word.size() >= 2 &&
+         std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+namespace {
+
+// Reads `word` of the page `api` holds alone; a margin as the layout gives a
+// line, since read tight, glyphs lose strokes.
+Reading readWord(tesseract::TessBaseAPI* api, const LayoutWord& word) {
+  const int margin = std::max(2, word.box.height() / 4);
+  Reading reading;
+  reading.confidence = readSpan(api, {word.box.left - margin, word.box.top - margin,
+                                      word.box.right + margin, word.box.bottom + margin},
+                                &reading.text);
+  return reading;
+}
+
+}  // namespace
+
+void rereadMisreadWords(tesseract::TessBaseAPI* korean, tesseract::TessBaseAPI* latin, Pix* image,
+                        int dpi, std::vector<Line>* lines) {
+  for (tesseract::TessBaseAPI* api : {korean, latin}) {
+    api->SetImage(image);
+    api->SetSourceResolution(dpi);
+  }
   for (Line& line : *lines) {
     for (size_t k = 0; k < line.words.size(); ++k) {
-      const LayoutWord& word = line.words[k];
-      if (!mayBeMisreadHangul(word.text)) continue;
-      // A margin, as the layout gives a line: read tight, glyphs lose strokes.
-      const int margin = std::max(2, word.box.height() / 4);
-      Reading reading;
-      reading.confidence = readSpan(korean, {word.box.left - margin, word.box.top - margin,
-                                             word.box.right + margin, word.box.bottom + margin},
-                                    &reading.text);
-      const std::vector<char32_t> read = codePoints(reading.text);
-      if (reading.confidence >= kSurelyHangul && std::any_of(read.begin(), read.end(), isHangulSyllable)) {
-        replaceWord(&line, k, reading.text);
+      const std::string& text = line.words[k].text;
+      if (mayBeMisreadHangul(text)) {
+        const Reading reading = readWord(korean, line.words[k]);
+        const std::vector<char32_t> read = codePoints(reading.text);
+        if (reading.confidence >= kSurelyReadAlone &&
+            std::any_of(read.begin(), read.end(), isHangulSyllable)) {
+          replaceWord(&line, k, reading.text);
+        }
+      } else if (mayBeMisreadEnglish(text)) {
+        const Reading reading = readWord(latin, line.words[k]);
+        if (reading.confidence >= kSurelyReadAlone && isAscii(reading.text) &&
+            std::any_of(reading.text.begin(), reading.text.end(),
+                        [](unsigned char c) { return std::isalpha(c); })) {
+          replaceWord(&line, k, reading.text);
+        }
       }
     }
   }

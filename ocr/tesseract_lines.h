@@ -198,16 +198,22 @@ bool isAscii(const std::string& text);
 // for "(최신", "HAS!" for "변경될"): no small letter, and no number.
 bool mayBeMisreadHangul(const std::string& word);
 
-// The Korean model alone reads Hangul this surely (85-96 measured) and the
-// words it misreads as Hangul less so.
-constexpr float kSurelyHangul = 85;
+// Whether `word`, read by the Korean and English models together, may be an
+// English word that the Korean model took for digits ("0650" for "desc"):
+// two digits or more, and nothing else.
+bool mayBeMisreadEnglish(const std::string& word);
+
+// Each model alone reads its own script's words this surely (85-96
+// measured) and the other script's words it misreads less so.
+constexpr float kSurelyReadAlone = 85;
 
 // Reads the words of `lines` that may be misread Hangul again with `korean`,
-// the Korean model by itself: a sure reading that holds Hangul replaces the
-// word. With the English model beside it, it loses a word that a bracket or
-// a mark touches ("(최신") to English, sure of its letters.
-void rereadHangulWords(tesseract::TessBaseAPI* korean, Pix* image, int dpi,
-                       std::vector<Line>* lines);
+// the Korean model by itself, and those that may be misread English with
+// `latin`: a sure reading in the word's own script replaces it. With both
+// models together, a word loses to the other script's model where a bracket
+// or a mark touches it ("(최신"), or where its letters look like digits.
+void rereadMisreadWords(tesseract::TessBaseAPI* korean, tesseract::TessBaseAPI* latin, Pix* image,
+                        int dpi, std::vector<Line>* lines);
 
 // Whether what `line` holds over `span` may be English code misread by the
 // Korean and English models: digits or jamo among Hangul, or no Hangul at

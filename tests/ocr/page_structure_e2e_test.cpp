@@ -335,7 +335,8 @@ TEST(PageStructure, ColumnsOfAChineseTableRuledBetweenRows) {
 
 // A Korean serif page with a table ruled above, under its header and below:
 // its Hangul rows are read as Hangul, so every row keeps its three cells.
-// Hangul after a bracket, which the English model took ("(2)!"), is Hangul.
+// Hangul after a bracket, which the English model took ("(2)!"), is Hangul;
+// an English word that the Korean model took for digits ("58000") is English.
 TEST(PageStructure, KoreanSerifTableRowsStayHangul) {
   json blocks = blocksOf("slick-address-kr-compare.png");
   std::vector<json> tables = ofKind(blocks, "table");
@@ -348,6 +349,7 @@ TEST(PageStructure, KoreanSerifTableRowsStayHangul) {
   const std::vector<json> lists = ofKind(blocks, "list");
   ASSERT_FALSE(lists.empty());
   EXPECT_EQ("▪ Chrome (최신 2개 버전)", lists[0]["items"][0]);
+  EXPECT_EQ("▪ Safari (최신 2개 버전)", lists[0]["items"][2]);
   EXPECT_EQ("▪ Edge (최신 2개 버전)", lists[0]["items"][3]);
 }
 

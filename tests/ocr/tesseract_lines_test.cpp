@@ -91,6 +91,15 @@ TEST(MisreadHangul, CapitalsDigitsAndMarksMayBeHangulWordsAndNumbersAreNot) {
   }
 }
 
+TEST(MisreadEnglish, DigitsAloneMayBeEnglishWordsOtherWordsAreNot) {
+  for (const char* word : {"0650", "8180", "10", "000"}) EXPECT_TRUE(mayBeMisreadEnglish(word)) << word;
+  // One digit reads as a letter too easily ("0" as "O"); versions, times
+  // and words with letters are what they say.
+  for (const char* word : {"0", "1.2", "09:00", "desc", "12a", ""}) {
+    EXPECT_FALSE(mayBeMisreadEnglish(word)) << word;
+  }
+}
+
 TEST(PairedQuotes, ATokenQuotedByTwoKindsIsQuotedSingly) {
   EXPECT_EQ("height 'auto' -", withPairedQuotes("height \"auto' -"));
   EXPECT_EQ("'ant'\n'zh_CN'", withPairedQuotes("'ant\"\n\"zh_CN'"));
