@@ -296,10 +296,10 @@ std::optional<Glyph> glyphOf(Pix* grey, int ground, Pix* ink, const LayoutLine& 
     // and leaves a square set off the grid with a corner open.
     shape = greyFill(grey, g, ground) >= kSquareFill ? GlyphShape::square : GlyphShape::disc;
   }
-  // A hollow bullet is smaller than the letters; an "o" as large, but a word
-  // space from the next word, not the half line a list sets its text off by.
-  const bool hollow = *shape == GlyphShape::circle || *shape == GlyphShape::hollowSquare;
-  if (hollow && line.xHeight > 0 && std::max(g.width(), g.height()) * 20 > line.xHeight * 19 &&
+  // A bullet is smaller than the letters; an "o", or an "a" whose bowl the
+  // cut filled, as large, but a word space from the next word, not the half
+  // line a list sets its text off by.
+  if (line.xHeight > 0 && std::max(g.width(), g.height()) * 20 > line.xHeight * 19 &&
       gap * 2 < h) {
     return std::nullopt;
   }

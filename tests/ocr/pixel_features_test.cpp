@@ -213,11 +213,11 @@ TEST(PixelFeatures, SquareRunsAreTheEastAsianCellsOfARow) {
   EXPECT_TRUE(squareRuns(grey.get(), {PixelRect{10, 15, 210, 35}}).empty());
 }
 
-TEST(PixelFeatures, AHollowBulletAsLargeAsTheLettersIsSetOffByMoreThanASpace) {
-  // Two lines of lower-case letters 10 px high, each after a ring of that
-  // size: half a line before the text it is a bullet, a word space before
-  // it the letter "o".
-  PixPtr grey(pixCreate(400, 100, 8));
+TEST(PixelFeatures, ABulletAsLargeAsTheLettersIsSetOffByMoreThanASpace) {
+  // Lines of lower-case letters 10 px high, each after a ring or a filled
+  // shape of that size: half a line before the text it is a bullet, a word
+  // space before it the letter "o", or an "a" whose bowl the cut filled.
+  PixPtr grey(pixCreate(400, 200, 8));
   pixSetAllArbitrary(grey.get(), 255);
   auto ring = [&](int left, int top) {
     for (int y = 0; y < 10; ++y) {
@@ -227,28 +227,34 @@ TEST(PixelFeatures, AHollowBulletAsLargeAsTheLettersIsSetOffByMoreThanASpace) {
       }
     }
   };
+  auto block = [&](int left, int top, int width) {
+    BOX* box = boxCreate(left, top, width, 10);
+    pixSetInRectArbitrary(grey.get(), box, 30);
+    boxDestroy(&box);
+  };
   auto letters = [&](int from, int top) {
-    for (int x = from; x < from + 150; x += 8) {
-      BOX* box = boxCreate(x, top, 5, 10);
-      pixSetInRectArbitrary(grey.get(), box, 30);
-      boxDestroy(&box);
-    }
+    for (int x = from; x < from + 150; x += 8) block(x, top, 5);
   };
   ring(20, 15);
   letters(20 + 10 + 12, 15);
   ring(20, 65);
   letters(20 + 10 + 5, 65);
+  block(20, 115, 10);
+  letters(20 + 10 + 12, 115);
+  block(20, 165, 10);
+  letters(20 + 10 + 5, 165);
   PageLayout page;
   page.width = 400;
-  page.height = 100;
-  LayoutLine bullet, letter;
-  bullet.box = {20, 10, 200, 30};
-  letter.box = {20, 60, 200, 80};
-  page.lines = {bullet, letter};
+  page.height = 200;
+  page.lines.resize(4);
+  for (int i = 0; i < 4; ++i) page.lines[i].box = {20, 10 + 50 * i, 200, 30 + 50 * i};
   findPixelFeatures(grey.get(), &page);
   ASSERT_TRUE(page.lines[0].glyph.has_value());
   EXPECT_EQ(GlyphShape::circle, page.lines[0].glyph->shape);
   EXPECT_FALSE(page.lines[1].glyph.has_value());
+  ASSERT_TRUE(page.lines[2].glyph.has_value());
+  EXPECT_EQ(GlyphShape::square, page.lines[2].glyph->shape);
+  EXPECT_FALSE(page.lines[3].glyph.has_value());
 }
 
 TEST(PixelFeatures, DiscsAndSquaresByTheirGreyNotTheirCutCorners) {
