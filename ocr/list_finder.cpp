@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include <unicode/uchar.h>
+
 #include "body_type.h"
 #include "list_markers.h"
 #include "scripts.h"
@@ -204,6 +206,7 @@ class ListFinder {
       }
       std::optional<Item> start = itemStart(line, i, body_, state_.lineHeight);
       if (!start && !items.empty()) start = unreadNumber(items.back(), line, i);
+      if (!start && !items.empty()) start = misreadStop(items.back(), line, i);
       if (start && items.empty() && k > 0) {
         if (auto first = misreadFirstNumber(*start, order[k - 1])) items.push_back(std::move(*first));
       }
@@ -236,6 +239,42 @@ class ListFinder {
     const std::string digits = previous.marker.substr(0, previous.marker.find_first_not_of("0123456789"));
     if (digits.empty() || digits.size() > 3) return std::nullopt;
     return numbered(std::to_string(std::stoi(digits) + 1) + ".", line, index, previous.markerLeft);
+  }
+
+  // The next item of a numbered list whose full stop was misread ("26，丰富"
+  // after "25."): the next number in the marker column and a mark after it.
+  std::optional<Item> misreadStop(const Item& previous, const LayoutLine& line,
+                                  size_t index) const {
+    const std::string digits = previous.marker.substr(0, previous.marker.find_first_not_of("0123456789"));
+    if (previous.item.markerType != MarkerType::decimal || digits.empty() || digits.size() > 3 ||
+        line.words.empty() || std::abs(line.words[0].box.left - previous.markerLeft) > tolerance_) {
+      return std::nullopt;
+    }
+    const std::string next = std::to_string(std::stoi(digits) + 1);
+    const std::string& first = line.words[0].text;
+    const std::vector<char32_t> after = codePoints(first.substr(std::min(first.size(), next.size())));
+    if (!first.starts_with(next) || after.empty() || after[0] == '.' ||
+        u_isalnum(static_cast<UChar32>(after[0]))) {
+      return std::nullopt;
+    }
+    const unsigned char lead = static_cast<unsigned char>(first[next.size()]);
+    const std::string mark = first.substr(next.size(), lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4);
+    const std::string rest = first.substr(next.size() + mark.size());
+    if (rest.empty() && line.words.size() < 2) return std::nullopt;
+    // The recognizer boxes an item's first word loosely: the number need
+    // only end before the previous item's text starts.
+    const int textLeft = rest.empty() ? line.words[1].box.left : leftAfter(line.words[0], next + mark);
+    if (textLeft > previous.textLeft + tolerance_) return std::nullopt;
+    Item item;
+    item.marker = next + ".";
+    std::string text = item.marker + (rest.empty() ? "" : " " + rest);
+    for (size_t w = 1; w < line.words.size(); ++w) text += " " + line.words[w].text;
+    item.item = {text, MarkerType::decimal};
+    item.box = line.box;
+    item.markerLeft = previous.markerLeft;
+    item.textLeft = textLeft;
+    item.lines = {index};
+    return item;
   }
 
   // The item before a list that starts at "2." whose number the models

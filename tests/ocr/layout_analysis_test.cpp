@@ -237,6 +237,20 @@ TEST(LayoutAnalysis, NumbersGluedToTheirTextOrUnreadStillStartItems) {
   EXPECT_EQ(MarkerType::decimal, lists[0].items[2].markerType);
 }
 
+TEST(LayoutAnalysis, TheNextNumberWithAMisreadStopStillStartsAnItem) {
+  // "26." read as "26，", "27." as "27、", spaced or glued to their text; a
+  // number that is not the next one is no item ("2024，" after "28.").
+  auto lists = allLists(analyseLayout(
+      page({line("25. 类型", 40, 70), line("26， 丰富的配置", 40, 100), line("27、支持", 40, 130),
+            line("28，按需取用", 40, 160), line("2024， 年", 40, 190), line("です", 40, 250)})));
+  ASSERT_EQ(1u, lists.size());
+  ASSERT_EQ(4u, lists[0].items.size());
+  EXPECT_EQ("26. 丰富的配置", lists[0].items[1].itemString);
+  EXPECT_EQ("27. 支持", lists[0].items[2].itemString);
+  EXPECT_EQ("28. 按需取用", lists[0].items[3].itemString);
+  EXPECT_EQ(MarkerType::decimal, lists[0].items[3].markerType);
+}
+
 TEST(LayoutAnalysis, AListStartingAtTwoTakesTheLineAboveWhoseNumberWasMisread) {
   // "1." read as "工", in the marker column, its text at the items' edge; a
   // paragraph above it at the column's left edge stays a paragraph.
