@@ -895,23 +895,27 @@ void rereadMisreadWords(tesseract::TessBaseAPI* korean, tesseract::TessBaseAPI* 
     api->SetImage(image);
     api->SetSourceResolution(dpi);
   }
+  auto hangul = [](const Reading& reading) {
+    const std::vector<char32_t> read = codePoints(reading.text);
+    return reading.confidence >= kSurelyReadAlone &&
+           std::any_of(read.begin(), read.end(), isHangulSyllable);
+  };
+  auto english = [](const Reading& reading) {
+    return reading.confidence >= kSurelyReadAlone && isAscii(reading.text) &&
+           std::any_of(reading.text.begin(), reading.text.end(),
+                       [](unsigned char c) { return std::isalpha(c); });
+  };
   for (Line& line : *lines) {
     for (size_t k = 0; k < line.words.size(); ++k) {
       const std::string& text = line.words[k].text;
       if (mayBeMisreadHangul(text)) {
         const Reading reading = readWord(korean, line.words[k]);
-        const std::vector<char32_t> read = codePoints(reading.text);
-        if (reading.confidence >= kSurelyReadAlone &&
-            std::any_of(read.begin(), read.end(), isHangulSyllable)) {
-          replaceWord(&line, k, reading.text);
-        }
+        if (hangul(reading)) replaceWord(&line, k, reading.text);
       } else if (mayBeMisreadEnglish(text)) {
-        const Reading reading = readWord(latin, line.words[k]);
-        if (reading.confidence >= kSurelyReadAlone && isAscii(reading.text) &&
-            std::any_of(reading.text.begin(), reading.text.end(),
-                        [](unsigned char c) { return std::isalpha(c); })) {
-          replaceWord(&line, k, reading.text);
-        }
+        // Digits stand for English words and for Hangul ("22014" for "윤달여부").
+        Reading reading = readWord(latin, line.words[k]);
+        if (!english(reading)) reading = readWord(korean, line.words[k]);
+        if (english(reading) || hangul(reading)) replaceWord(&line, k, reading.text);
       }
     }
   }

@@ -199,8 +199,8 @@ bool isAscii(const std::string& text);
 bool mayBeMisreadHangul(const std::string& word);
 
 // Whether `word`, read by the Korean and English models together, may be an
-// English word that the Korean model took for digits ("0650" for "desc"):
-// two digits or more, and nothing else.
+// English word or Hangul taken for digits ("0650" for "desc", "22014" for
+// "윤달여부"): two digits or more, and nothing else.
 bool mayBeMisreadEnglish(const std::string& word);
 
 // Each model alone reads its own script's words this surely (85-96
@@ -209,7 +209,8 @@ constexpr float kSurelyReadAlone = 85;
 
 // Reads the words of `lines` that may be misread Hangul again with `korean`,
 // the Korean model by itself, and those that may be misread English with
-// `latin`: a sure reading in the word's own script replaces it. With both
+// `latin` (then with `korean`): a sure reading in the word's own script
+// replaces it. With both
 // models together, a word loses to the other script's model where a bracket
 // or a mark touches it ("(최신"), or where its letters look like digits.
 void rereadMisreadWords(tesseract::TessBaseAPI* korean, tesseract::TessBaseAPI* latin, Pix* image,
