@@ -574,10 +574,35 @@ class TesseractEngine : public RecognitionEngine {
     }
   }
 
+  // Whether `line`, outside `cells`, is a line of Latin text: past its
+  // marker, no East Asian character, and no table row's cells set apart.
+  static bool isLatinLine(const Line& line, const std::vector<PixelRect>& cells) {
+    const bool marker = keepsMarker(line);
+    // A bullet read as a wide mark ("。5.2.3"): the Latin models read it as
+    // a letter.
+    const std::vector<char32_t> start = codePoints(line.recognized.text.substr(0, 4));
+    if (!marker && !start.empty() && start.front() >= 0x80 &&
+        !u_isalnum(static_cast<UChar32>(start.front()))) {
+      return false;
+    }
+    size_t characters = 0;
+    for (size_t k = marker ? 1 : 0; k < line.words.size(); ++k) {
+      const LayoutWord& word = line.words[k];
+      // Read as one, a table row's cells would lose their columns.
+      const bool apart = k > 0 && word.box.left - line.words[k - 1].box.right > line.pixels.height();
+      if (apart || hasEastAsianScript(word.text)) return false;
+      characters += word.text.size();
+    }
+    const PixelRect& box = line.pixels;
+    return characters >= kLatinLineCharacters &&
+           std::none_of(cells.begin(), cells.end(), [&](const PixelRect& cell) {
+             return containsPoint(cell, box.midX(), box.midY());
+           });
+  }
+
   // The Chinese and Japanese models read a line of Latin text (a link, a
   // line of code) less well than the Latin models ("mo]i.standalone.]s"):
-  // a line outside `cells` whose text past its marker holds no East Asian
-  // character is read by the Latin models too, and a clearly surer reading
+  // such a line is read by the Latin models too, and a clearly surer reading
   // kept.
   static void rereadLatinOnlyLines(tesseract::TessBaseAPI* latin, Pix* image, int dpi,
                                    const std::vector<PixelRect>& cells,
@@ -585,32 +610,9 @@ class TesseractEngine : public RecognitionEngine {
     latin->SetImage(image);
     latin->SetSourceResolution(dpi);
     for (Line& line : *lines) {
-      const bool marker = keepsMarker(line);
-      // A bullet read as a wide mark ("。5.2.3"): the Latin models read it
-      // as a letter.
-      const std::vector<char32_t> start = codePoints(line.recognized.text.substr(0, 4));
-      if (!marker && !start.empty() && start.front() >= 0x80 &&
-          !u_isalnum(static_cast<UChar32>(start.front()))) {
-        continue;
-      }
-      size_t characters = 0;
-      bool eastAsian = false, apart = false;
-      for (size_t k = marker ? 1 : 0; k < line.words.size(); ++k) {
-        characters += line.words[k].text.size();
-        eastAsian = eastAsian || hasEastAsianScript(line.words[k].text);
-        // A table row's cells: read as one, they would lose their columns.
-        apart = apart || (k > 0 && line.words[k].box.left - line.words[k - 1].box.right >
-                                       line.pixels.height());
-      }
-      const PixelRect& box = line.pixels;
-      if (eastAsian || apart || characters < kLatinLineCharacters ||
-          std::any_of(cells.begin(), cells.end(), [&](const PixelRect& cell) {
-            return containsPoint(cell, box.midX(), box.midY());
-          })) {
-        continue;
-      }
+      if (!isLatinLine(line, cells)) continue;
       Reading reading;
-      reading.confidence = readLine(latin, textBox(line), &reading.text, marker);
+      reading.confidence = readLine(latin, textBox(line), &reading.text, keepsMarker(line));
       // The East Asian models drop dots and hyphens from Latin words
       // ("jaconvtoHebon") sure of them still: the same letters, read as
       // surely, come with the Latin models' marks.
