@@ -13,8 +13,11 @@ bool isAsciiLetter(char32_t c) { return isLower(c) || (c >= 'A' && c <= 'Z'); }
 bool wordGoesOn(const LayoutWord& above, const LayoutWord& below, int fill) {
   const std::vector<char32_t> upper = codePoints(above.text);
   const std::vector<char32_t> lower = codePoints(below.text);
-  // Chinese and Japanese lines break between any two characters.
-  auto unspaced = [](char32_t c) { return isHan(c) || isKana(c) || isWidePunctuation(c); };
+  // Chinese and Japanese lines break between any two characters (the
+  // prolonged sound mark and the middle dot among them).
+  auto unspaced = [](char32_t c) {
+    return isHan(c) || isKana(c) || isWidePunctuation(c) || c == 0x30FB || c == 0x30FC;
+  };
   if (!upper.empty() && !lower.empty() && unspaced(upper.back()) && unspaced(lower.front())) {
     return true;
   }

@@ -46,6 +46,7 @@ TEST(CellText, ChineseAndJapaneseRowsGoOnWithoutABreak) {
   EXPECT_EQ("支持版本", linesInOrder({row("支持", 10, 40, 0), row("版本", 10, 40, 20)}, 40));
   EXPECT_EQ("上記に該当しないもの。",
             linesInOrder({row("上記に該当しな", 10, 120, 0), row("いもの。", 10, 70, 20)}, 120));
+  EXPECT_EQ("辞書ベース", linesInOrder({row("辞書ベ", 10, 70, 0), row("ース", 10, 50, 20)}, 70));
   // Between Latin and Han text the break stays.
   EXPECT_EQ("node\n支持", linesInOrder({row("node", 10, 40, 0), row("支持", 10, 40, 20)}, 40));
 }
