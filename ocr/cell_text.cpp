@@ -9,6 +9,13 @@ namespace {
 bool isLower(char32_t c) { return c >= 'a' && c <= 'z'; }
 bool isAsciiLetter(char32_t c) { return isLower(c) || (c >= 'A' && c <= 'Z'); }
 
+// Whether `row` is one Hangul syllable, perhaps with a stop after it.
+bool oneSyllable(const std::vector<char32_t>& row) {
+  return !row.empty() && isHangulSyllable(row.front()) &&
+         std::all_of(row.begin() + 1, row.end(),
+                     [](char32_t c) { return c == '.' || c == ',' || c == '!' || c == '?'; });
+}
+
 // Whether row `above` ends a word that row `below` goes on with.
 bool wordGoesOn(const LayoutWord& above, const LayoutWord& below, int fill) {
   const std::vector<char32_t> upper = codePoints(above.text);
@@ -21,7 +28,12 @@ bool wordGoesOn(const LayoutWord& above, const LayoutWord& below, int fill) {
   if (!upper.empty() && !lower.empty() && unspaced(upper.back()) && unspaced(lower.front())) {
     return true;
   }
-  if (upper.size() < 2 || lower.empty() || !isAsciiLetter(lower.front())) return false;
+  // Korean lines break between syllables too, word or not: a syllable left
+  // alone on a row is a piece of a word ("필" "수", "입니" "다.").
+  if (!upper.empty() && !lower.empty() && isHangulSyllable(upper.back()) &&
+      isHangulSyllable(lower.front())) {
+    return oneSyllable(upper) || oneSyllable(lower);
+  }
   if (upper.back() == '-') return isAsciiLetter(upper[upper.size() - 2]);
   // A column as narrow as its widest word wraps at spaces with that word
   // filling it: what goes on in a capital is another word ("BREAKING"

@@ -10,7 +10,10 @@
 // right by spaces.
 //
 // Rows of Chinese or Japanese text go on without a break, as they wrap
-// between any two characters. A row that ends a word the column could not hold goes on in the next
+// between any two characters; Korean rows do where one of the two is a
+// syllable alone, since Korean wraps between syllables too, mid-word or at a
+// space, and a one-syllable word seldom stands at a row's end or start
+// alone. A row that ends a word the column could not hold goes on in the next
 // without a break: one ending in a hyphen after a letter (pages break there
 // and never hyphenate by themselves), or one word alone that fills the column
 // to within a character of `fill` (the right end of the column's widest row)

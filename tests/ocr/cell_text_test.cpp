@@ -38,7 +38,8 @@ TEST(CellText, AWrapAtASpaceKeepsItsLineFeed) {
   // What goes on is no letter, or the row ends in none.
   EXPECT_EQ("0.13, 0.25,\n0.25]", linesInOrder({row("0.13, 0.25,", 10, 98, 0), row("0.25]", 10, 50, 20)}, 98));
   EXPECT_EQ("Formatte\n(x)", linesInOrder({row("Formatte", 10, 74, 0), row("(x)", 10, 34, 20)}, 74));
-  // Korean lines break between syllables, word or not.
+  // Korean lines break between syllables, word or not: only a syllable
+  // alone on its row is surely a piece of a word.
   EXPECT_EQ("콜백함\n수입니다", linesInOrder({row("콜백함", 10, 58, 0), row("수입니다", 10, 74, 20)}, 74));
 }
 
@@ -49,6 +50,12 @@ TEST(CellText, ChineseAndJapaneseRowsGoOnWithoutABreak) {
   EXPECT_EQ("辞書ベース", linesInOrder({row("辞書ベ", 10, 70, 0), row("ース", 10, 50, 20)}, 70));
   // Between Latin and Han text the break stays.
   EXPECT_EQ("node\n支持", linesInOrder({row("node", 10, 40, 0), row("支持", 10, 40, 20)}, 40));
+}
+
+TEST(CellText, AKoreanSyllableAloneOnItsRowIsAPieceOfAWord) {
+  EXPECT_EQ("필수", linesInOrder({row("필", 10, 26, 0), row("수", 10, 26, 20)}, 26));
+  EXPECT_EQ("콜백함수입니다.",
+            linesInOrder({row("콜백함수입니", 10, 106, 0), row("다.", 10, 34, 20)}, 106));
 }
 
 TEST(CellText, ALineBrokenAfterAHyphenGoesOnWithoutASpace) {
