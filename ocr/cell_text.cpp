@@ -34,6 +34,7 @@ bool wordGoesOn(const LayoutWord& above, const LayoutWord& below, int fill) {
       isHangulSyllable(lower.front())) {
     return oneSyllable(upper) || oneSyllable(lower);
   }
+  if (upper.size() < 2 || lower.empty() || !isAsciiLetter(lower.front())) return false;
   if (upper.back() == '-') return isAsciiLetter(upper[upper.size() - 2]);
   // A column as narrow as its widest word wraps at spaces with that word
   // filling it: what goes on in a capital is another word ("BREAKING"

@@ -63,6 +63,9 @@ TEST(CellText, ALineBrokenAfterAHyphenGoesOnWithoutASpace) {
   // A dash standing alone, or a row of dashes, is no broken word.
   EXPECT_EQ("a -\nb", linesInOrder({row("a -", 10, 40, 0), row("b", 10, 18, 20)}, 90));
   EXPECT_EQ("--\nnone", linesInOrder({row("--", 10, 26, 0), row("none", 10, 42, 20)}, 90));
+  // A hyphen alone on its row, or one before no letter.
+  EXPECT_EQ("-\nnone", linesInOrder({row("-", 10, 18, 0), row("none", 10, 42, 20)}, 90));
+  EXPECT_EQ("cnchar-\n(x)", linesInOrder({row("cnchar-", 10, 60, 0), row("(x)", 10, 34, 20)}, 90));
 }
 
 }  // namespace
