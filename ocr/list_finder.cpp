@@ -236,21 +236,29 @@ class ListFinder {
         std::abs(line.words[1].box.left - previous.textLeft) > tolerance_) {
       return std::nullopt;
     }
+    const std::string next = nextNumber(previous);
+    if (next.empty()) return std::nullopt;
+    return numbered(next + ".", line, index, previous.markerLeft);
+  }
+
+  // The number after a numbered item's; empty where it has none.
+  static std::string nextNumber(const Item& previous) {
     const std::string digits = previous.marker.substr(0, previous.marker.find_first_not_of("0123456789"));
-    if (digits.empty() || digits.size() > 3) return std::nullopt;
-    return numbered(std::to_string(std::stoi(digits) + 1) + ".", line, index, previous.markerLeft);
+    if (previous.item.markerType != MarkerType::decimal || digits.empty() || digits.size() > 3) {
+      return {};
+    }
+    return std::to_string(std::stoi(digits) + 1);
   }
 
   // The next item of a numbered list whose full stop was misread ("26，丰富"
   // after "25."): the next number in the marker column and a mark after it.
   std::optional<Item> misreadStop(const Item& previous, const LayoutLine& line,
                                   size_t index) const {
-    const std::string digits = previous.marker.substr(0, previous.marker.find_first_not_of("0123456789"));
-    if (previous.item.markerType != MarkerType::decimal || digits.empty() || digits.size() > 3 ||
-        line.words.empty() || std::abs(line.words[0].box.left - previous.markerLeft) > tolerance_) {
+    const std::string next = nextNumber(previous);
+    if (next.empty() || line.words.empty() ||
+        std::abs(line.words[0].box.left - previous.markerLeft) > tolerance_) {
       return std::nullopt;
     }
-    const std::string next = std::to_string(std::stoi(digits) + 1);
     const std::string& first = line.words[0].text;
     const std::vector<char32_t> after = codePoints(first.substr(std::min(first.size(), next.size())));
     if (!first.starts_with(next) || after.empty() || after[0] == '.' ||

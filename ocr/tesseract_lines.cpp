@@ -479,6 +479,17 @@ void replaceToken(const std::string& token, size_t nth, const std::string& repla
   if (at != std::string::npos) text->replace(at, token.size(), replacement);
 }
 
+// Puts `text` in place of word `i` of `words`, and of its token in
+// `lineText`: the token of its rank among the words of its text.
+void replaceWord(std::vector<LayoutWord>* words, size_t i, const std::string& text,
+                 std::string* lineText) {
+  const std::string& word = (*words)[i].text;
+  const size_t nth = std::count_if(words->begin(), words->begin() + static_cast<long>(i),
+                                   [&](const LayoutWord& w) { return w.text == word; });
+  replaceToken(word, nth, text, lineText);
+  (*words)[i].text = text;
+}
+
 // A mark the models made up in the blank beside a word, as part of it (an
 // opening quote read into the gap between two cells): it goes, and the box
 // shrinks to the ink. Real marks have ink of their own: the blank at a
@@ -515,10 +526,7 @@ void dropInklessEnds(const std::function<Pix*()>& ink, int wide, std::vector<Lay
   if (text.empty()) return;
   if (back) word.box.right = inked->right;
   if (front) word.box.left = inked->left;
-  const size_t nth = std::count_if(words->begin(), words->begin() + i,
-                                   [&](const LayoutWord& w) { return w.text == word.text; });
-  replaceToken(word.text, nth, text, lineText);
-  word.text = text;
+  replaceWord(words, i, text, lineText);
 }
 
 size_t tokenCount(const std::string& token, const std::string& text) {
@@ -853,22 +861,6 @@ bool mayBeMisreadHangul(const std::string& word) {
   return !word.empty() && !number;
 }
 
-namespace {
-
-// Puts `text` in place of word `index` of `line`, in the line's text too.
-void replaceWord(Line* line, size_t index, const std::string& text) {
-  std::string& whole = line->recognized.text;
-  size_t at = 0;
-  for (size_t k = 0; k <= index; ++k) {
-    at = whole.find(line->words[k].text, k == 0 ? 0 : at + line->words[k - 1].text.size());
-    if (at == std::string::npos) return;
-  }
-  whole.replace(at, line->words[index].text.size(), text);
-  line->words[index].text = text;
-}
-
-}  // namespace
-
 bool mayBeMisreadEnglish(const std::string& word) {
   return word.size() >= 2 &&
          std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -910,12 +902,14 @@ void rereadMisreadWords(tesseract::TessBaseAPI* korean, tesseract::TessBaseAPI* 
       const std::string& text = line.words[k].text;
       if (mayBeMisreadHangul(text)) {
         const Reading reading = readWord(korean, line.words[k]);
-        if (hangul(reading)) replaceWord(&line, k, reading.text);
+        if (hangul(reading)) replaceWord(&line.words, k, reading.text, &line.recognized.text);
       } else if (mayBeMisreadEnglish(text)) {
         // Digits stand for English words and for Hangul ("22014" for "윤달여부").
         Reading reading = readWord(latin, line.words[k]);
         if (!english(reading)) reading = readWord(korean, line.words[k]);
-        if (english(reading) || hangul(reading)) replaceWord(&line, k, reading.text);
+        if (english(reading) || hangul(reading)) {
+          replaceWord(&line.words, k, reading.text, &line.recognized.text);
+        }
       }
     }
   }
