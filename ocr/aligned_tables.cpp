@@ -117,11 +117,15 @@ class AlignedTables {
 
   std::vector<Segment> segmentsOf(const Row& row) const {
     std::vector<LayoutWord> words;
+    // A comma or stop right after a word (after a code span's tint) ends it.
+    std::vector<PixelRect> ending;
     for (size_t i : row.lines) {
       const std::vector<LayoutWord>& all = state_.line(i).words;
       for (size_t k = 0; k < all.size(); ++k) {
-        if (!isNoise(all[k].text) || separatesWords(all, k, state_.lineHeight)) {
+        const bool ends = punctuatesWord(all, k, state_.lineHeight / 2);
+        if (!isNoiseOn(state_, all[k]) || ends || separatesWords(all, k, state_.lineHeight)) {
           words.push_back(all[k]);
+          if (ends) ending.push_back(all[k].box);
         }
       }
     }
@@ -152,7 +156,8 @@ class AlignedTables {
       } else {
         Segment& s = segments.back();
         s.box = unite(s.box, word.box);
-        s.text += " " + word.text;
+        const bool glued = std::find(ending.begin(), ending.end(), word.box) != ending.end();
+        s.text += (glued ? "" : " ") + word.text;
         ++s.words;
       }
       wordLeft = signFirst ? words[i + 1].box.left : word.box.right;

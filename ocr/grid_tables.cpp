@@ -599,7 +599,7 @@ std::vector<LayoutWord> partsIn(const PageState& state, const PixelRect& cell) {
       if (!containsPoint(cell, word.box.midX(), word.box.midY())) continue;
       const bool punctuation =
           !part.text.empty() && punctuatesWord(line.words, k, state.lineHeight / 2);
-      if (isNoise(word.text) && !punctuation &&
+      if (isNoiseOn(state, word) && !punctuation &&
           !separatesWordsIn(cell, line.words, k, state.lineHeight)) {
         continue;
       }

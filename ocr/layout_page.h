@@ -34,6 +34,23 @@ inline bool isNoise(const std::string& word) {
   });
 }
 
+// Whether `box` lies in an inline code span a few characters wide: a mark
+// read there ("_", "```") is code, where elsewhere it would be a speck.
+inline bool inShortCodeSpan(const PixelRect& box, const std::vector<Panel>& panels,
+                            int lineHeight) {
+  constexpr int kWidestSpan = 6;  // in line heights: "**", "```", "* * *"
+  return std::any_of(panels.begin(), panels.end(), [&](const Panel& panel) {
+    const PixelRect& p = panel.box;
+    return containsPoint(p, box.midX(), box.midY()) && p.height() <= 2 * lineHeight &&
+           p.width() <= kWidestSpan * lineHeight;
+  });
+}
+
+// Whether `word` of the page is a speck or a rule's stroke, no text.
+inline bool isNoiseOn(const PageState& state, const LayoutWord& word) {
+  return isNoise(word.text) && !inShortCodeSpan(word.box, state.page.panels, state.lineHeight);
+}
+
 // Whether the "|" that is word `k` of a line stands between two words, each
 // within `gap` of it: it separates them ("string | Buffer", a union type in
 // a cell), where elsewhere it is a stroke of a rule.
@@ -54,8 +71,10 @@ inline bool punctuatesWord(const std::vector<LayoutWord>& words, size_t k, int g
   }
   const PixelRect& mark = words[k].box;
   const PixelRect& before = words[k - 1].box;
-  return mark.left >= before.right && mark.left - before.right <= gap &&
-         mark.midY() >= before.top + before.height() / 3 && mark.bottom <= before.bottom + 2;
+  // Its box may reach into the word's and, beside a code span, above and
+  // below it.
+  return mark.right > before.right && mark.left - before.right <= gap &&
+         mark.midY() >= before.top + before.height() / 3 && mark.midY() <= before.bottom;
 }
 
 // Whether another of `lines` stands beside `lines[i]` on its row, in type at

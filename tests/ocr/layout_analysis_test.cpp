@@ -980,6 +980,34 @@ TEST(LayoutAnalysis, TheBodyIsWhatMostOfTheTextIsSetIn) {
   EXPECT_EQ("Use on the Web", docs[1].title->transcript);
 }
 
+TEST(LayoutAnalysis, CommasAfterCodeSpansAndMarksInThemStayInBorderlessCells) {
+  // Beside a code span the recognizer boxes a comma taller than the word
+  // before it and reaching into it ("full, collapsed, or shortcut"); a "|"
+  // in a short code span is the code's own ("string |" over "Array").
+  LayoutLine values = line("full , collapsed , or shortcut", 300, 130, 1);
+  values.words[1].box = {336, 126, 346, 154};  // "full" ends at 340
+  values.words[3].box = {450, 126, 460, 154};  // "collapsed" ends at 456
+  LayoutLine type = line("string |", 300, 160, 1);
+  PageLayout p = page({
+      line("Option", 40, 100, 0), line("Values", 300, 100, 1), line("Default", 620, 100, 2),
+      line("style", 40, 130, 0), values, line("full", 620, 130, 2),
+      line("types", 40, 160, 0), type, line("string", 620, 160, 2),
+      line("level", 40, 190, 0), line("info", 300, 190, 1), line("info", 620, 190, 2),
+  });
+  p.panels.push_back({{296, 158, 386, 184}});
+  auto docs = analyseLayout(p);
+  ASSERT_EQ(1u, docs[0].tables.size());
+  const auto& rows = docs[0].tables[0].rows;
+  ASSERT_EQ(4u, rows.size());
+  EXPECT_EQ("full, collapsed, or shortcut", rows[1][1].transcript);
+  EXPECT_EQ("string |", rows[2][1].transcript);
+  // Outside a code span a lone "|" is a rule's stroke.
+  p.panels.clear();
+  docs = analyseLayout(p);
+  ASSERT_EQ(1u, docs[0].tables.size());
+  EXPECT_EQ("string", docs[0].tables[0].rows[2][1].transcript);
+}
+
 TEST(LayoutAnalysis, TwoColumnsOfProseAreNoTable) {
   auto docs = analyseLayout(page({
       line("The left column starts here and", 40, 60),
