@@ -117,12 +117,15 @@ class AlignedTables {
 
   std::vector<Segment> segmentsOf(const Row& row) const {
     std::vector<LayoutWord> words;
-    // A comma or stop right after a word (after a code span's tint) ends it.
+    // A comma or stop right after a code span ends it; elsewhere such a
+    // mark beside a value was a speck.
     std::vector<PixelRect> ending;
     for (size_t i : row.lines) {
       const std::vector<LayoutWord>& all = state_.line(i).words;
       for (size_t k = 0; k < all.size(); ++k) {
-        const bool ends = punctuatesWord(all, k, state_.lineHeight / 2);
+        const std::vector<Panel>& panels = state_.page.panels;
+        const bool ends = followsCodeSpan(all, k, panels) &&
+                          punctuatesWord(all, k, state_.lineHeight / 2, panels);
         if (!isNoiseOn(state_, all[k]) || ends || separatesWords(all, k, state_.lineHeight)) {
           words.push_back(all[k]);
           if (ends) ending.push_back(all[k].box);

@@ -598,7 +598,7 @@ std::vector<LayoutWord> partsIn(const PageState& state, const PixelRect& cell) {
       const LayoutWord& word = line.words[k];
       if (!containsPoint(cell, word.box.midX(), word.box.midY())) continue;
       const bool punctuation =
-          !part.text.empty() && punctuatesWord(line.words, k, state.lineHeight / 2);
+          !part.text.empty() && punctuatesWord(line.words, k, state.lineHeight / 2, state.page.panels);
       if (isNoiseOn(state, word) && !punctuation &&
           !separatesWordsIn(cell, line.words, k, state.lineHeight)) {
         continue;

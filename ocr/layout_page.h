@@ -60,21 +60,39 @@ inline bool separatesWords(const std::vector<LayoutWord>& words, size_t k, int g
          words[k + 1].box.left - words[k].box.right <= gap;
 }
 
+// Whether word `k` of a line stands just outside one of `panels` that holds
+// the word before it: a mark after a code span.
+inline bool followsCodeSpan(const std::vector<LayoutWord>& words, size_t k,
+                            const std::vector<Panel>& panels) {
+  if (k == 0) return false;
+  const PixelRect& mark = words[k].box;
+  const PixelRect& before = words[k - 1].box;
+  return std::any_of(panels.begin(), panels.end(), [&](const Panel& panel) {
+    return containsPoint(panel.box, before.midX(), before.midY()) &&
+           !containsPoint(panel.box, mark.midX(), mark.midY());
+  });
+}
+
 // Whether word `k` of a line, a full stop, comma, colon or semicolon, ends
 // the word before it: within `gap` after it and in the lower part of its
 // row, where punctuation sits (a code span's tint sets it apart by more than
-// a word space).
-inline bool punctuatesWord(const std::vector<LayoutWord>& words, size_t k, int gap) {
+// a word space). After a code span (one of `panels`), the recognizer boxes
+// the mark taller than the word and reaching into it.
+inline bool punctuatesWord(const std::vector<LayoutWord>& words, size_t k, int gap,
+                           const std::vector<Panel>& panels = {}) {
   const std::string& text = words[k].text;
   if (k == 0 || text.size() != 1 || std::string_view(".,:;").find(text[0]) == std::string_view::npos) {
     return false;
   }
   const PixelRect& mark = words[k].box;
   const PixelRect& before = words[k - 1].box;
-  // Its box may reach into the word's and, beside a code span, above and
-  // below it.
-  return mark.right > before.right && mark.left - before.right <= gap &&
-         mark.midY() >= before.top + before.height() / 3 && mark.midY() <= before.bottom;
+  const bool low = mark.midY() >= before.top + before.height() / 3;
+  if (mark.left >= before.right && mark.left - before.right <= gap && low &&
+      mark.bottom <= before.bottom + 2) {
+    return true;
+  }
+  return followsCodeSpan(words, k, panels) && mark.right > before.right && mark.left - before.right <= gap && low &&
+         mark.midY() <= before.bottom;
 }
 
 // Whether another of `lines` stands beside `lines[i]` on its row, in type at

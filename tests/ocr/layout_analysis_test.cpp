@@ -985,8 +985,8 @@ TEST(LayoutAnalysis, CommasAfterCodeSpansAndMarksInThemStayInBorderlessCells) {
   // before it and reaching into it ("full, collapsed, or shortcut"); a "|"
   // in a short code span is the code's own ("string |" over "Array").
   LayoutLine values = line("full , collapsed , or shortcut", 300, 130, 1);
-  values.words[1].box = {336, 126, 346, 154};  // "full" ends at 340
-  values.words[3].box = {450, 126, 460, 154};  // "collapsed" ends at 456
+  values.words[1].box = {338, 126, 352, 154};  // "full" ends at 340, its span at 344
+  values.words[3].box = {454, 126, 468, 154};  // "collapsed" ends at 456, its span at 460
   LayoutLine type = line("string |", 300, 160, 1);
   PageLayout p = page({
       line("Option", 40, 100, 0), line("Values", 300, 100, 1), line("Default", 620, 100, 2),
@@ -994,7 +994,9 @@ TEST(LayoutAnalysis, CommasAfterCodeSpansAndMarksInThemStayInBorderlessCells) {
       line("types", 40, 160, 0), type, line("string", 620, 160, 2),
       line("level", 40, 190, 0), line("info", 300, 190, 1), line("info", 620, 190, 2),
   });
-  p.panels.push_back({{296, 158, 386, 184}});
+  for (PixelRect span : {PixelRect{296, 126, 344, 154}, {362, 126, 460, 154}, {296, 158, 386, 184}}) {
+    p.panels.push_back({span});
+  }
   auto docs = analyseLayout(p);
   ASSERT_EQ(1u, docs[0].tables.size());
   const auto& rows = docs[0].tables[0].rows;
@@ -1002,7 +1004,7 @@ TEST(LayoutAnalysis, CommasAfterCodeSpansAndMarksInThemStayInBorderlessCells) {
   EXPECT_EQ("full, collapsed, or shortcut", rows[1][1].transcript);
   EXPECT_EQ("string |", rows[2][1].transcript);
   // Outside a code span a lone "|" is a rule's stroke.
-  p.panels.clear();
+  p.panels.pop_back();
   docs = analyseLayout(p);
   ASSERT_EQ(1u, docs[0].tables.size());
   EXPECT_EQ("string", docs[0].tables[0].rows[2][1].transcript);
