@@ -539,6 +539,27 @@ std::vector<PixelRect> codeSpans(Pix* grey, int lineHeight) {
 
 int groundGrey(Pix* grey) { return commonGreys(grey).first; }
 
+bool liftDimmedGround(Pix* grey) {
+  // A dim ground is darker than this; the ground a dialog or card is drawn
+  // in is lighter than it by this much at least.
+  constexpr int kDimGround = 200;
+  constexpr int kLift = 60;
+  const Greys greys = commonGreys(grey);
+  if (greys.second < 0 || greys.first >= kDimGround || greys.second < greys.first + kLift) {
+    return false;
+  }
+  // The dim ground's wide areas, and from them what a dialog's shadow darkens
+  // further; text inside the dialog stays, set apart by its light ground.
+  constexpr int kShadow = 40;
+  constexpr int kWide = 15;
+  PixPtr dim(pixGenerateMaskByBand(grey, std::max(0, greys.first - 4), greys.first + 4, 1, 0));
+  PixPtr wide(dim ? pixOpenBrick(nullptr, dim.get(), kWide, kWide) : nullptr);
+  PixPtr shaded(pixGenerateMaskByBand(grey, std::max(0, greys.first - kShadow), greys.first + 4, 1, 0));
+  if (!wide || !shaded) return false;
+  PixPtr lifted(pixSeedfillBinary(nullptr, wide.get(), shaded.get(), 8));
+  return lifted && pixSetMasked(grey, lifted.get(), greys.second) == 0;
+}
+
 PixPtr inkOf(Pix* grey) {
   return PixPtr(pixThresholdToBinary(grey, std::max(1, commonGreys(grey).first - kInkContrast)));
 }

@@ -32,6 +32,13 @@ std::vector<PixelRect> codeSpans(Pix* grey, int lineHeight);
 // The grey of the page's ground: its most common one.
 int groundGrey(Pix* grey);
 
+// A dialog or card on a dimmed screen: where the commonest grey is a mid
+// grey and a far lighter one, which the text sits on, covers a fifth of the
+// picture, the dim grey becomes the light one. Binarized whole, the dim
+// ground was ink round the dialog, and the layout found almost no line in
+// it. Returns whether it did.
+bool liftDimmedGround(Pix* grey);
+
 // The text's ink: the pixels of `grey` well darker than the page's ground.
 PixPtr inkOf(Pix* grey);
 

@@ -175,6 +175,7 @@ class TesseractEngine : public RecognitionEngine {
     omp_set_max_active_levels(0);
     PixPtr image;
     if (!readImage(path, &image, err)) return false;
+    liftDimmedGround(image.get());
     RecognitionPlan plan =
         planRecognition(options.languages, installed_, options.automaticLanguageDetection);
     if (plan.primary.empty()) {

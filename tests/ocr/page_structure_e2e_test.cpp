@@ -314,6 +314,18 @@ TEST(PageStructure, UnderlinedLinksInATableFramedByTwoRules) {
   EXPECT_EQ("uuid.version()", rows[14][0]);
 }
 
+// A Korean dialog at 2x on a dimmed screen, a shadow round it: its title and
+// fields are read in Korean, where the dim ground had hidden all but one line.
+TEST(PageStructure, ADialogOnADimmedScreen) {
+  json blocks = blocksOf("form-ko.png");
+  EXPECT_TRUE(hasHeading(blocks, "새 배송지 추가"));
+  std::vector<std::string> texts;
+  for (const json& block : ofKind(blocks, "paragraph")) texts.push_back(block["text"]);
+  for (const char* text : {"김서연", "010-4821-7730", "06236 서울 강남구 테헤란로 152", "기본 배송지로 저장"}) {
+    EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), text)) << text;
+  }
+}
+
 // A Chinese page of tables ruled between rows only, links in two columns:
 // the blank after a closing bracket, where the Chinese model reads a full
 // stop, parts the first column from the second all the same, and the file

@@ -133,6 +133,39 @@ TEST(PixelFeatures, FaintRulesOfAWhiteCardOnAGreyPage) {
   EXPECT_EQ((std::vector<int>{116, 182, 320}), ys);
 }
 
+TEST(PixelFeatures, ADimmedScreenBehindADialogAndItsShadowGoLight) {
+  // A screen dimmed to 128 behind a white dialog, its shadow darker still
+  // round it; in the dialog, dark text and a mid-grey stroke as grey as the
+  // dim screen, which is text.
+  PixPtr grey(pixCreate(800, 500, 8));
+  auto fill = [&](int left, int top, int width, int height, int value) {
+    BOX* box = boxCreate(left, top, width, height);
+    pixSetInRectArbitrary(grey.get(), box, value);
+    boxDestroy(&box);
+  };
+  auto at = [&](int x, int y) {
+    l_uint32 value = 0;
+    pixGetPixel(grey.get(), x, y, &value);
+    return static_cast<int>(value);
+  };
+  fill(0, 0, 800, 500, 128);
+  fill(190, 90, 420, 320, 100);  // the shadow
+  fill(200, 100, 400, 300, 255);
+  fill(240, 140, 120, 20, 30);   // a word
+  fill(240, 200, 2, 20, 128);    // a stroke
+  ASSERT_TRUE(liftDimmedGround(grey.get()));
+  EXPECT_EQ(255, at(20, 20));
+  EXPECT_EQ(255, at(195, 95));
+  EXPECT_EQ(30, at(250, 150));
+  EXPECT_EQ(128, at(240, 210));
+
+  // A light page with a grey side bar keeps its greys.
+  fill(0, 0, 800, 500, 250);
+  fill(0, 0, 200, 500, 128);
+  EXPECT_FALSE(liftDimmedGround(grey.get()));
+  EXPECT_EQ(128, at(20, 20));
+}
+
 TEST(PixelFeatures, TheBarBeforeAHeadingIsARuleHoweverWide) {
   // A 2x page of lines 30 px high: a bar 9 px wide beside a heading two
   // lines high, and a block as wide as a line (a picture, no rule).
