@@ -77,8 +77,20 @@ class HeadingFinder {
     const LayoutLine& a = state_.line(free_[k]);
     const LayoutLine& b = state_.line(free_[k + 1]);
     const int height = a.box.height();
-    return (larger(b) || bolder(b)) && std::abs(b.box.height() - height) * 100 <= height * 20 &&
-           b.box.top - a.box.bottom <= height / 2 && !sideBySide(k + 1);
+    const bool sameHeight = std::abs(b.box.height() - height) * 100 <= height * 20;
+    if ((larger(b) || bolder(b)) && sameHeight && b.box.top - a.box.bottom <= height / 2 &&
+        !sideBySide(k + 1)) {
+      return true;
+    }
+    // Type of one x-height, one under the other: line boxes with and without
+    // descenders differ by a third, and a large title's leading is about its
+    // x-height.
+    const int x = a.xHeight;
+    const bool sameType = x > 0 && std::abs(b.xHeight - x) * 10 <= x;
+    const bool aligned = std::abs(a.box.left - b.box.left) <= x ||
+                         std::abs(a.box.midX() - b.box.midX()) <= x;
+    return (larger(b) || bolder(b)) && sameType && aligned && b.box.top - a.box.bottom <= x &&
+           !sideBySide(k + 1);
   }
 
   // A label in capitals over a group ("EMAIL", "QUIET HOURS"): a few words,

@@ -51,6 +51,23 @@ TEST(LayoutAnalysis, EachHeadingStartsADocumentWhereverItStands) {
   EXPECT_DOUBLE_EQ(1 - 0.2, docs[2].title->region.maxY());
 }
 
+TEST(LayoutAnalysis, ALargeTitleWrappedOverTwoLinesIsOneHeading) {
+  // The second line has descenders, the first none: their boxes differ by a
+  // third, and the leading between them is about the x-height.
+  LayoutLine first = line("How we cut our build times in half without", 544, 210, 0, 47);
+  LayoutLine second = line("buying bigger machines", 544, 288, 0, 60);
+  first.xHeight = second.xHeight = 34;
+  first.stroke = second.stroke = 6.5;
+  auto docs = analyseLayout(page({first, second,
+                                  line("By Renata Alves - 8 min read", 542, 380),
+                                  line("For most of last year a clean build of our main service", 542, 460),
+                                  line("took a little over eleven minutes.", 542, 512)}));
+  ASSERT_EQ(1u, docs.size());
+  ASSERT_TRUE(docs[0].title);
+  EXPECT_EQ("How we cut our build times in half without\nbuying bigger machines",
+            docs[0].title->transcript);
+}
+
 TEST(LayoutAnalysis, AnEnglishTitleOfAKoreanPageBehindItsBar) {
   // The only Latin line is measured against the Korean body, not itself;
   // the bar drawn before it was read as a word and is none.
