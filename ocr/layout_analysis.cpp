@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "code_panels.h"
 #include "heading_finder.h"
 #include "layout_page.h"
 #include "list_finder.h"
 #include "menu_finder.h"
+#include "panes.h"
 #include "table_finder.h"
 
 namespace {
@@ -235,15 +237,28 @@ std::vector<LayoutLine> joinedPieces(std::vector<LayoutLine> lines) {
   return kept;
 }
 
-std::vector<DocumentContainer> analyseLayout(const PageLayout& page) {
-  PageLayout split = page;
-  split.lines =
-      splitColumns(joinedPieces(withoutFragments(withoutDetachedMarks(
-          withoutBars(page.lines, page.verticalRules)))));
-  PageState state{split, std::vector<bool>(split.lines.size())};
+namespace {
+
+// The lines as the finders take them: marks, bars and fragments gone,
+// pieces of a line joined, columns read as one line split.
+std::vector<LayoutLine> preparedLines(const PageLayout& page) {
+  return splitColumns(joinedPieces(withoutFragments(withoutDetachedMarks(
+      withoutBars(page.lines, page.verticalRules)))));
+}
+
+int medianHeight(const std::vector<LayoutLine>& lines) {
   std::vector<int> heights;
-  for (const LayoutLine& line : split.lines) heights.push_back(line.box.height());
-  state.lineHeight = std::max(1, median(heights));
+  for (const LayoutLine& line : lines) heights.push_back(line.box.height());
+  return std::max(1, median(heights));
+}
+
+// `lineHeight`: the whole page's, where the page is one of several panes;
+// none to take this page's own.
+std::vector<DocumentContainer> analysePane(const PageLayout& page, std::optional<int> lineHeight) {
+  PageLayout split = page;
+  split.lines = preparedLines(page);
+  PageState state{split, std::vector<bool>(split.lines.size())};
+  state.lineHeight = lineHeight.value_or(medianHeight(split.lines));
   // Drawn structure first: what lies in a table or a code block is neither
   // a list nor a heading.
   std::vector<TableElement> tables = findRuledTables(&state);
@@ -263,5 +278,25 @@ std::vector<DocumentContainer> analyseLayout(const PageLayout& page) {
   for (TableElement& table : tables) sections.of(table.region).tables.push_back(std::move(table));
   std::vector<DocumentContainer> documents = sections.take();
   if (!sideBars.lists.empty()) documents.insert(documents.begin(), std::move(sideBars));
+  return documents;
+}
+
+}  // namespace
+
+std::vector<DocumentContainer> analyseLayout(const PageLayout& page) {
+  const std::vector<int> edges = paneEdges(page);
+  if (edges.empty()) return analysePane(page, std::nullopt);
+  // Measured on the whole page: the panes' rules, tables and lists are set
+  // alike, and a pane of a few large lines would judge its own by them.
+  const int lineHeight = medianHeight(preparedLines(page));
+  std::vector<DocumentContainer> documents;
+  int left = 0;
+  for (size_t k = 0; k <= edges.size(); ++k) {
+    const int right = k < edges.size() ? edges[k] : page.width;
+    for (DocumentContainer& document : analysePane(paneOf(page, left, right), lineHeight)) {
+      documents.push_back(std::move(document));
+    }
+    left = right;
+  }
   return documents;
 }

@@ -1,0 +1,85 @@
+#include "panes.h"
+
+#include <gtest/gtest.h>
+
+#include "layout_analysis.h"
+#include "page_fixture.h"
+
+namespace {
+
+using testpage::line;
+using testpage::page;
+
+// A side bar of channels on a tinted ground left of 300 px, and messages to
+// its right; the recognizer read two rows on across the gutter.
+PageLayout chat() {
+  std::vector<LayoutLine> lines;
+  const char* channels[] = {"# announcements", "# design", "# general", "# release", "# random"};
+  for (int i = 0; i < 5; ++i) lines.push_back(line(channels[i], 20, 100 + 40 * i));
+  lines.push_back(line("Priya 9:14", 340, 100));
+  lines.push_back(line("Morning all. The release branch is cut today.", 340, 140));
+  lines.push_back(line("Tomas 9:21", 340, 180));
+  lines.push_back(line("Sync one is mine and should be up by lunch.", 340, 220));
+  PageLayout p = page(lines);
+  p.width = 1000;
+  // "# general" and the next message row read as one line.
+  LayoutLine across = line("# general", 20, 260);
+  LayoutLine message = line("Legal replied last night.", 340, 260);
+  across.words.insert(across.words.end(), message.words.begin(), message.words.end());
+  across.text += " " + message.text;
+  across.box = unite(across.box, message.box);
+  p.lines[2] = across;
+  p.lines.erase(p.lines.begin() + 4);
+  p.panels.push_back({{0, 0, 300, 1000}});
+  return p;
+}
+
+TEST(Panes, ATintedSideBarDownThePageIsAPane) {
+  const PageLayout p = chat();
+  EXPECT_EQ(std::vector<int>{300}, paneEdges(p));
+  // Each pane gets the words on its side of a line read across.
+  const PageLayout bar = paneOf(p, 0, 300), messages = paneOf(p, 300, 1000);
+  ASSERT_EQ(4u, bar.lines.size());
+  EXPECT_EQ("# general", bar.lines[2].text);
+  EXPECT_EQ((PixelRect{20, 260, 108, 280}), bar.lines[2].box);
+  EXPECT_EQ(5u, messages.lines.size());
+  EXPECT_EQ(1u, bar.panels.size());
+  EXPECT_TRUE(messages.panels.empty());
+}
+
+TEST(Panes, NoEdgeThatTextOrATablesRuleCrossesOrWithTextOnOneSide) {
+  PageLayout p = chat();
+  // A line of prose that runs over the edge, a word space apart.
+  PageLayout prose = p;
+  prose.lines.push_back(line("a sentence that runs on across", 200, 400));
+  EXPECT_TRUE(paneEdges(prose).empty());
+  // A row rule across the edge: a table's column rule, not a pane's.
+  PageLayout ruled = p;
+  ruled.horizontalRules.push_back({10, 90, 900, 91});
+  EXPECT_TRUE(paneEdges(ruled).empty());
+  // A tall code panel with text inside only.
+  PageLayout code = page({line("int main() {", 60, 100), line("return 0;", 80, 130),
+                          line("}", 60, 160), line("More text below.", 40, 900)});
+  code.width = 1000;
+  code.panels.push_back({{40, 80, 700, 880}});
+  EXPECT_TRUE(paneEdges(code).empty());
+  // A panel as tall and wide as the page has no edge inside it.
+  p.panels = {{{0, 0, 1000, 1000}}};
+  EXPECT_TRUE(paneEdges(p).empty());
+}
+
+bool hasTable(const PageLayout& p) {
+  bool table = false;
+  for (const DocumentContainer& document : analyseLayout(p)) table |= !document.tables.empty();
+  return table;
+}
+
+TEST(Panes, ASideBarsEntriesAreNoTableWithTheMessagesBesideThem) {
+  PageLayout p = chat();
+  EXPECT_FALSE(hasTable(p));
+  // Seen as one pane, the rows side by side are a table's.
+  p.panels.clear();
+  EXPECT_TRUE(hasTable(p));
+}
+
+}  // namespace
