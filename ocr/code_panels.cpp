@@ -40,6 +40,19 @@ std::string panelText(const PageState& state, std::vector<size_t> lines) {
   return text;
 }
 
+// Whether `lines` of a panel hold one in type a quarter larger than most of
+// them: the title of a card or a dialog, whose rows are laid out as a page's.
+// A code block is set in one size.
+bool hasTitle(const PageState& state, const std::vector<size_t>& lines) {
+  std::vector<int> heights;
+  for (size_t i : lines) heights.push_back(state.line(i).xHeight);
+  std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+  const int usual = heights[heights.size() / 2];
+  return usual > 0 && lines.size() >= 3 && std::any_of(lines.begin(), lines.end(), [&](size_t i) {
+           return state.line(i).xHeight * 4 >= usual * 5;
+         });
+}
+
 }  // namespace
 
 std::vector<TextElement> findCodePanels(PageState* state) {
@@ -59,7 +72,7 @@ std::vector<TextElement> findCodePanels(PageState* state) {
         area = unite(area, box);
       }
     }
-    if (lines.empty()) continue;
+    if (lines.empty() || hasTitle(*state, lines)) continue;
     code.push_back({panelText(*state, lines), state->normalized(area)});
     for (size_t i : lines) state->used[i] = true;
   }

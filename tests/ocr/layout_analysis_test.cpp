@@ -297,6 +297,33 @@ TEST(LayoutAnalysis, NumbersSetFlushRightStayOneListPastTheFirstTwoDigitOne) {
   EXPECT_EQ("12. Twelve", lists[0].items.back().itemString);
 }
 
+TEST(LayoutAnalysis, ADialogWithATitleIsNoCodeBlock) {
+  // A tinted dialog: its title in larger type, then label and value rows.
+  LayoutLine title = line("New expense report", 140, 80, 0, 30);
+  title.xHeight = 16;
+  std::vector<LayoutLine> lines{title};
+  const char* labels[] = {"Requester", "Category", "Purpose", "Dates"};
+  const char* values[] = {"Zhao Yiming", "Travel", "Partner conference", "14 to 17 October"};
+  for (int r = 0; r < 4; ++r) {
+    lines.push_back(line(labels[r], 160, 150 + 50 * r, 1));
+    lines.push_back(line(values[r], 420, 150 + 50 * r, 2));
+  }
+  PageLayout p = page(lines);
+  p.panels.push_back({{120, 60, 900, 400}});
+  auto docs = analyseLayout(p);
+  ASSERT_TRUE(docs.back().title);
+  EXPECT_EQ("New expense report", docs.back().title->transcript);
+  ASSERT_EQ(1u, docs.back().tables.size());
+  EXPECT_EQ("Partner conference", docs.back().tables[0].rows[2][1].transcript);
+  // Set in one size, the same panel holds code.
+  p.lines[0].xHeight = 10;
+  p.lines[0].box.bottom = p.lines[0].box.top + 20;
+  docs = analyseLayout(p);
+  const auto paragraphs = allParagraphs(docs);
+  ASSERT_EQ(1u, paragraphs.size());
+  EXPECT_NE(std::string::npos, paragraphs[0].transcript.find("Requester Zhao Yiming\nCategory"));
+}
+
 TEST(LayoutAnalysis, CodePanelIsOneParagraphWithItsLineBreaksNeverAList) {
   auto p = page({line("Install it:", 40, 20), line("- npm install thing", 60, 70),
                  line("- yarn add thing", 60, 94), line("Then run it.", 40, 160)});
