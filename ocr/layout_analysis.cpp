@@ -293,7 +293,11 @@ std::vector<DocumentContainer> analyseLayout(const PageLayout& page) {
   int left = 0;
   for (size_t k = 0; k <= edges.size(); ++k) {
     const int right = k < edges.size() ? edges[k] : page.width;
-    for (DocumentContainer& document : analysePane(paneOf(page, left, right), lineHeight)) {
+    PageLayout pane = paneOf(page, left, right);
+    // A narrow pane at the page's left edge is a side bar, on a ground of
+    // its own or not.
+    if (k == 0 && right * 5 <= page.width * 2) pane.panels.push_back({{0, 0, right, page.height}});
+    for (DocumentContainer& document : analysePane(pane, lineHeight)) {
       documents.push_back(std::move(document));
     }
     left = right;

@@ -58,6 +58,9 @@ struct PageLayout {
   std::vector<Panel> panels;
   std::vector<PixelRect> horizontalRules;
   std::vector<PixelRect> verticalRules;
+  // Where a ground that runs down nearly the whole page (a side bar, the
+  // gutter between two cards) meets another, left to right.
+  std::vector<int> groundEdges;
 };
 
 // The usual height of `lines`: their median, at least 6 px; 12 px without lines.

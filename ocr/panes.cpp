@@ -64,6 +64,7 @@ std::vector<int> paneEdges(const PageLayout& page) {
   for (const PixelRect& rule : page.verticalRules) {
     if (rule.height() >= tall) candidates.push_back(rule.midX());
   }
+  candidates.insert(candidates.end(), page.groundEdges.begin(), page.groundEdges.end());
   std::sort(candidates.begin(), candidates.end());
   std::vector<int> lineHeights;
   for (const LayoutLine& line : page.lines) lineHeights.push_back(line.box.height());

@@ -9,9 +9,9 @@
 #include "page_records.h"
 
 // Where the page parts into panes, left to right: the edges of a tinted
-// ground or the vertical rules that run down most of the page, that no line
-// and no horizontal rule crosses, with lines on both sides. None for a page
-// of one pane.
+// ground or of a ground down the page, or the vertical rules that run down
+// most of the page, that no line and no horizontal rule crosses, with lines
+// on both sides. None for a page of one pane.
 std::vector<int> paneEdges(const PageLayout& page);
 
 // The part of `page` between `left` and `right`: the lines whose middle lies

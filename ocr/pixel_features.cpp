@@ -687,9 +687,45 @@ void rulesInLighterPanels(Pix* grey, int ground, int typical, PageLayout* page) 
   }
 }
 
+// Where, left to right, columns of the page's other ground from top to
+// bottom meet columns of its own: a card's edge beside a side bar or a
+// gutter, which as a region reaches round the cards to every edge.
+static std::vector<int> groundEdgesOf(Pix* grey, int ground) {
+  // Down nearly all the page, or at most two thirds of it (the text and
+  // margins of a card).
+  constexpr double kDown = 0.9, kAcross = 0.66;
+  constexpr int kNarrowest = 2;
+  std::vector<int> edges;
+  PixPtr off(pixGenerateMaskByBand(grey, std::max(0, ground - kPanelContrast + 1),
+                                   std::min(255, ground + kPanelContrast - 1), 0, 0));
+  NUMA* counts = off ? pixCountPixelsByColumn(off.get()) : nullptr;
+  if (!counts) return edges;
+  const int width = pixGetWidth(grey), height = pixGetHeight(grey);
+  std::vector<int> kind(width);  // 1 down the page, -1 across, 0 between
+  for (int x = 0; x < width; ++x) {
+    l_float32 count = 0;
+    numaGetFValue(counts, x, &count);
+    kind[x] = count >= kDown * height ? 1 : count <= kAcross * height ? -1 : 0;
+  }
+  numaDestroy(&counts);
+  int last = 0, lastEnd = -1, runStart = 0;
+  for (int x = 0; x <= width; ++x) {
+    if (x < width && x > 0 && kind[x] == kind[x - 1]) continue;
+    // The run [runStart, x) of one kind ends here.
+    if (x > runStart && kind[runStart] != 0 && x - runStart >= kNarrowest) {
+      if (last != 0 && last != kind[runStart]) edges.push_back((lastEnd + runStart) / 2);
+      last = kind[runStart];
+      lastEnd = x;
+    }
+    runStart = x;
+  }
+  return edges;
+}
+
 void findPixelFeatures(Pix* grey, PageLayout* page) {
   const int typical = medianLineHeight(*page);
   const int ground = groundOf(grey, typical, &page->panels);
+  page->groundEdges = groundEdgesOf(grey, commonGreys(grey).first);
   rulesAt(grey, std::max(1, ground - kRuleContrast), typical, &page->horizontalRules,
           &page->verticalRules);
   rulesInLighterPanels(grey, ground, typical, page);

@@ -22,14 +22,13 @@ PageLayout chat() {
   lines.push_back(line("Sync one is mine and should be up by lunch.", 340, 220));
   PageLayout p = page(lines);
   p.width = 1000;
-  // "# general" and the next message row read as one line.
-  LayoutLine across = line("# general", 20, 260);
+  // "# random" and the message on its row read as one line.
+  LayoutLine across = line("# random", 20, 260);
   LayoutLine message = line("Legal replied last night.", 340, 260);
   across.words.insert(across.words.end(), message.words.begin(), message.words.end());
   across.text += " " + message.text;
   across.box = unite(across.box, message.box);
-  p.lines[2] = across;
-  p.lines.erase(p.lines.begin() + 4);
+  p.lines[4] = across;
   p.panels.push_back({{0, 0, 300, 1000}});
   return p;
 }
@@ -39,9 +38,9 @@ TEST(Panes, ATintedSideBarDownThePageIsAPane) {
   EXPECT_EQ(std::vector<int>{300}, paneEdges(p));
   // Each pane gets the words on its side of a line read across.
   const PageLayout bar = paneOf(p, 0, 300), messages = paneOf(p, 300, 1000);
-  ASSERT_EQ(4u, bar.lines.size());
-  EXPECT_EQ("# general", bar.lines[2].text);
-  EXPECT_EQ((PixelRect{20, 260, 108, 280}), bar.lines[2].box);
+  ASSERT_EQ(5u, bar.lines.size());
+  EXPECT_EQ("# random", bar.lines[4].text);
+  EXPECT_EQ((PixelRect{20, 260, 98, 280}), bar.lines[4].box);
   EXPECT_EQ(5u, messages.lines.size());
   EXPECT_EQ(1u, bar.panels.size());
   EXPECT_TRUE(messages.panels.empty());
@@ -80,6 +79,22 @@ TEST(Panes, ASideBarsEntriesAreNoTableWithTheMessagesBesideThem) {
   // Seen as one pane, the rows side by side are a table's.
   p.panels.clear();
   EXPECT_TRUE(hasTable(p));
+}
+
+TEST(Panes, ANarrowPaneAtTheLeftEdgeIsASideBarWithoutATint) {
+  // The side bar shares the page's ground; a card's edge down the page
+  // parts it from the messages.
+  PageLayout p = chat();
+  p.panels.clear();
+  p.groundEdges = {300};
+  bool menu = false;
+  for (const DocumentContainer& document : analyseLayout(p)) {
+    for (const ListElement& list : document.lists) {
+      menu |= list.items.size() == 5 && list.items[0].itemString == "# announcements";
+    }
+  }
+  EXPECT_TRUE(menu);
+  EXPECT_FALSE(hasTable(p));
 }
 
 }  // namespace

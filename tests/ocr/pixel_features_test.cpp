@@ -166,6 +166,37 @@ TEST(PixelFeatures, ADimmedScreenBehindADialogAndItsShadowGoLight) {
   EXPECT_EQ(128, at(20, 20));
 }
 
+TEST(PixelFeatures, WhereAGroundDownThePageMeetsACard) {
+  // A dark page's side bar (236) down the left, a card (228, the commonest
+  // grey) right of it with a margin of the side bar's ground round it, a
+  // gutter splitting the card in two, and a line of text in each.
+  PixPtr grey(pixCreate(1000, 600, 8));
+  auto fill = [&](int left, int top, int width, int height, int value) {
+    BOX* box = boxCreate(left, top, width, height);
+    pixSetInRectArbitrary(grey.get(), box, value);
+    boxDestroy(&box);
+  };
+  fill(0, 0, 1000, 600, 236);
+  fill(250, 20, 730, 560, 228);
+  fill(600, 20, 10, 560, 236);
+  fill(300, 100, 200, 16, 40);
+  fill(20, 100, 150, 16, 40);
+  PageLayout page;
+  page.width = 1000;
+  page.height = 600;
+  findPixelFeatures(grey.get(), &page);
+  ASSERT_EQ(4u, page.groundEdges.size());
+  EXPECT_NEAR(250, page.groundEdges[0], 2);
+  EXPECT_NEAR(600, page.groundEdges[1], 2);
+  EXPECT_NEAR(610, page.groundEdges[2], 2);
+  EXPECT_NEAR(980, page.groundEdges[3], 2);
+  // A light page with text and no ground down it has no such edge.
+  fill(0, 0, 1000, 600, 255);
+  fill(100, 100, 600, 16, 40);
+  findPixelFeatures(grey.get(), &page);
+  EXPECT_TRUE(page.groundEdges.empty());
+}
+
 TEST(PixelFeatures, TheBarBeforeAHeadingIsARuleHoweverWide) {
   // A 2x page of lines 30 px high: a bar 9 px wide beside a heading two
   // lines high, and a block as wide as a line (a picture, no rule).
