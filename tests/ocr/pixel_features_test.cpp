@@ -7,6 +7,19 @@
 
 namespace {
 
+// Paints a rectangle of `grey` with one value.
+void fillRect(Pix* grey, int left, int top, int width, int height, int value) {
+  BOX* box = boxCreate(left, top, width, height);
+  pixSetInRectArbitrary(grey, box, value);
+  boxDestroy(&box);
+}
+
+int greyAt(Pix* grey, int x, int y) {
+  l_uint32 value = 0;
+  pixGetPixel(grey, x, y, &value);
+  return static_cast<int>(value);
+}
+
 // A mask drawn in text: '#' is ink.
 InkMask mask(const std::vector<std::string>& rows) {
   InkMask m;
@@ -107,9 +120,7 @@ TEST(PixelFeatures, FaintRulesOfAWhiteCardOnAGreyPage) {
   // 232, lighter than the page itself, and one darker rule on the page.
   PixPtr grey(pixCreate(800, 400, 8));
   auto fill = [&](int left, int top, int width, int height, int value) {
-    BOX* box = boxCreate(left, top, width, height);
-    pixSetInRectArbitrary(grey.get(), box, value);
-    boxDestroy(&box);
+    fillRect(grey.get(), left, top, width, height, value);
   };
   fill(0, 0, 800, 400, 242);
   fill(100, 50, 600, 200, 255);
@@ -139,15 +150,9 @@ TEST(PixelFeatures, ADimmedScreenBehindADialogAndItsShadowGoLight) {
   // dim screen, which is text.
   PixPtr grey(pixCreate(800, 500, 8));
   auto fill = [&](int left, int top, int width, int height, int value) {
-    BOX* box = boxCreate(left, top, width, height);
-    pixSetInRectArbitrary(grey.get(), box, value);
-    boxDestroy(&box);
+    fillRect(grey.get(), left, top, width, height, value);
   };
-  auto at = [&](int x, int y) {
-    l_uint32 value = 0;
-    pixGetPixel(grey.get(), x, y, &value);
-    return static_cast<int>(value);
-  };
+  auto at = [&](int x, int y) { return greyAt(grey.get(), x, y); };
   fill(0, 0, 800, 500, 128);
   fill(190, 90, 420, 320, 100);  // the shadow
   fill(200, 100, 400, 300, 255);
@@ -172,9 +177,7 @@ TEST(PixelFeatures, WhereAGroundDownThePageMeetsACard) {
   // gutter splitting the card in two, and a line of text in each.
   PixPtr grey(pixCreate(1000, 600, 8));
   auto fill = [&](int left, int top, int width, int height, int value) {
-    BOX* box = boxCreate(left, top, width, height);
-    pixSetInRectArbitrary(grey.get(), box, value);
-    boxDestroy(&box);
+    fillRect(grey.get(), left, top, width, height, value);
   };
   fill(0, 0, 1000, 600, 236);
   fill(250, 20, 730, 560, 228);
@@ -202,9 +205,7 @@ TEST(PixelFeatures, TheBarBeforeAHeadingIsARuleHoweverWide) {
   // lines high, and a block as wide as a line (a picture, no rule).
   PixPtr grey(pixCreate(2000, 1100, 8));
   auto fill = [&](int left, int top, int width, int height, int value) {
-    BOX* box = boxCreate(left, top, width, height);
-    pixSetInRectArbitrary(grey.get(), box, value);
-    boxDestroy(&box);
+    fillRect(grey.get(), left, top, width, height, value);
   };
   fill(0, 0, 2000, 1100, 255);
   fill(180, 40, 9, 66, 150);
@@ -226,9 +227,7 @@ TEST(PixelFeatures, TheBarBeforeAHeadingIsARuleHoweverWide) {
 TEST(PixelFeatures, UnderlinesGoRulesSetApartAndDescendersStay) {
   PixPtr grey(pixCreate(400, 200, 8));
   auto fill = [&](int left, int top, int width, int height, int value) {
-    BOX* box = boxCreate(left, top, width, height);
-    pixSetInRectArbitrary(grey.get(), box, value);
-    boxDestroy(&box);
+    fillRect(grey.get(), left, top, width, height, value);
   };
   fill(0, 0, 400, 200, 255);
   // A link: letters standing a pixel above their underline, which breaks
@@ -241,11 +240,7 @@ TEST(PixelFeatures, UnderlinesGoRulesSetApartAndDescendersStay) {
   for (int x = 20; x < 150; x += 8) fill(x, 100, 3, 18, 40);
   fill(20, 128, 200, 2, 60);
   EXPECT_EQ(1, eraseUnderlines(grey.get(), 40));
-  auto at = [&](int x, int y) {
-    l_uint32 value = 0;
-    pixGetPixel(grey.get(), x, y, &value);
-    return static_cast<int>(value);
-  };
+  auto at = [&](int x, int y) { return greyAt(grey.get(), x, y); };
   EXPECT_EQ(255, at(60, 40));   // the underline
   EXPECT_EQ(255, at(145, 41));  // its piece past the descender
   EXPECT_EQ(40, at(135, 41));   // the descender itself
@@ -256,9 +251,7 @@ TEST(PixelFeatures, UnderlinesGoRulesSetApartAndDescendersStay) {
 TEST(PixelFeatures, SquareRunsAreTheEastAsianCellsOfARow) {
   PixPtr grey(pixCreate(900, 60, 8));
   auto fill = [&](int left, int top, int width, int height, int value) {
-    BOX* box = boxCreate(left, top, width, height);
-    pixSetInRectArbitrary(grey.get(), box, value);
-    boxDestroy(&box);
+    fillRect(grey.get(), left, top, width, height, value);
   };
   fill(0, 0, 900, 60, 255);
   // A Latin cell: letters of x-height 10 in a line 20 high, a few ascenders.
