@@ -597,8 +597,8 @@ std::vector<LayoutWord> partsIn(const PageState& state, const PixelRect& cell) {
     for (size_t k = 0; k < line.words.size(); ++k) {
       const LayoutWord& word = line.words[k];
       if (!containsPoint(cell, word.box.midX(), word.box.midY())) continue;
-      const bool punctuation =
-          !part.text.empty() && punctuatesWord(line.words, k, state.lineHeight / 2, state.page.panels);
+      const bool punctuation = !part.text.empty() &&
+                               punctuatesWord(line.words, k, state.lineHeight / 2, state.page.panels);
       if (isNoiseOn(state, word) && !punctuation &&
           !separatesWordsIn(cell, line.words, k, state.lineHeight)) {
         continue;

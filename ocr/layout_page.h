@@ -91,8 +91,8 @@ inline bool punctuatesWord(const std::vector<LayoutWord>& words, size_t k, int g
       mark.bottom <= before.bottom + 2) {
     return true;
   }
-  return followsCodeSpan(words, k, panels) && mark.right > before.right && mark.left - before.right <= gap && low &&
-         mark.midY() <= before.bottom;
+  return followsCodeSpan(words, k, panels) && mark.right > before.right &&
+         mark.left - before.right <= gap && low && mark.midY() <= before.bottom;
 }
 
 // Whether another of `lines` stands beside `lines[i]` on its row, in type at

@@ -26,9 +26,8 @@ bool runsAcross(const LayoutLine& line, int x, int margin) {
 }
 
 bool crossed(const PageLayout& page, int x, int margin) {
-  const bool byLine = std::any_of(page.lines.begin(), page.lines.end(), [&](const LayoutLine& line) {
-    return runsAcross(line, x, margin);
-  });
+  const bool byLine = std::any_of(page.lines.begin(), page.lines.end(),
+                                  [&](const LayoutLine& line) { return runsAcross(line, x, margin); });
   // Rows of a table are ruled across its column rules; panes' lists are
   // ruled up to their edge.
   const bool byRule = std::any_of(page.horizontalRules.begin(), page.horizontalRules.end(),
@@ -66,10 +65,9 @@ std::vector<int> paneEdges(const PageLayout& page) {
   }
   candidates.insert(candidates.end(), page.groundEdges.begin(), page.groundEdges.end());
   std::sort(candidates.begin(), candidates.end());
-  std::vector<int> lineHeights;
-  for (const LayoutLine& line : page.lines) lineHeights.push_back(line.box.height());
-  std::nth_element(lineHeights.begin(), lineHeights.begin() + lineHeights.size() / 2, lineHeights.end());
-  const int margin = lineHeights.empty() ? 4 : std::max(2, lineHeights[lineHeights.size() / 2] / 4);
+  std::vector<PixelRect> boxes;
+  for (const LayoutLine& line : page.lines) boxes.push_back(line.box);
+  const int margin = std::max(2, typicalHeight(boxes) / 4);
   std::vector<int> edges;
   for (int x : candidates) {
     // The page's own edges part nothing; one edge drawn twice is one.
