@@ -28,11 +28,22 @@ bool runsAcross(const LayoutLine& line, int x, int margin) {
 bool crossed(const PageLayout& page, int x, int margin) {
   const bool byLine = std::any_of(page.lines.begin(), page.lines.end(),
                                   [&](const LayoutLine& line) { return runsAcross(line, x, margin); });
-  // Rows of a table are ruled across its column rules; panes' lists are
-  // ruled up to their edge.
+  // Rows of a table are ruled across its column rules, text on both sides
+  // above and below a rule; panes' lists are ruled up to their edge, and a
+  // window's title bar above them all.
+  auto wordsAt = [&](const PixelRect& rule, bool left, bool above) {
+    return std::any_of(page.lines.begin(), page.lines.end(), [&](const LayoutLine& line) {
+      return std::any_of(line.words.begin(), line.words.end(), [&](const LayoutWord& w) {
+        return (left ? w.box.right <= x : w.box.left >= x) &&
+               (above ? w.box.bottom <= rule.top : w.box.top >= rule.bottom);
+      });
+    });
+  };
   const bool byRule = std::any_of(page.horizontalRules.begin(), page.horizontalRules.end(),
                                   [&](const PixelRect& rule) {
-                                    return rule.left < x - margin && rule.right > x + margin;
+                                    return rule.left < x - margin && rule.right > x + margin &&
+                                           wordsAt(rule, true, true) && wordsAt(rule, false, true) &&
+                                           wordsAt(rule, true, false) && wordsAt(rule, false, false);
                                   });
   return byLine || byRule;
 }
@@ -50,6 +61,26 @@ bool wordsOnBothSides(const PageLayout& page, int x) {
   return before >= kPaneLines && after >= kPaneLines;
 }
 
+// The left and right edges that panels stacked one under another share (the
+// cards of a settings page), where together they run down half the page.
+std::vector<int> stackEdges(const std::vector<Panel>& panels, int pageHeight, int margin) {
+  constexpr double kStackHeight = 0.5;
+  std::vector<int> edges;
+  for (bool left : {true, false}) {
+    for (const Panel& panel : panels) {
+      const int x = left ? panel.box.left : panel.box.right;
+      int height = 0;
+      for (const Panel& other : panels) {
+        if (std::abs((left ? other.box.left : other.box.right) - x) <= margin) {
+          height += other.box.height();
+        }
+      }
+      if (height >= kStackHeight * pageHeight) edges.push_back(x);
+    }
+  }
+  return edges;
+}
+
 }  // namespace
 
 std::vector<int> paneEdges(const PageLayout& page) {
@@ -64,10 +95,11 @@ std::vector<int> paneEdges(const PageLayout& page) {
     if (rule.height() >= tall) candidates.push_back(rule.midX());
   }
   candidates.insert(candidates.end(), page.groundEdges.begin(), page.groundEdges.end());
-  std::sort(candidates.begin(), candidates.end());
   std::vector<PixelRect> boxes;
   for (const LayoutLine& line : page.lines) boxes.push_back(line.box);
   const int margin = std::max(2, typicalHeight(boxes) / 4);
+  for (int x : stackEdges(page.panels, page.height, margin)) candidates.push_back(x);
+  std::sort(candidates.begin(), candidates.end());
   std::vector<int> edges;
   for (int x : candidates) {
     // The page's own edges part nothing; one edge drawn twice is one.

@@ -52,9 +52,13 @@ TEST(Panes, NoEdgeThatTextOrATablesRuleCrossesOrWithTextOnOneSide) {
   PageLayout prose = p;
   prose.lines.push_back(line("a sentence that runs on across", 200, 400));
   EXPECT_TRUE(paneEdges(prose).empty());
-  // A row rule across the edge: a table's column rule, not a pane's.
+  // A row rule across the edge, text on both sides above and below it: a
+  // table's column rule, not a pane's. A title bar's rule above all the
+  // text is none.
   PageLayout ruled = p;
   ruled.horizontalRules.push_back({10, 90, 900, 91});
+  EXPECT_EQ(std::vector<int>{300}, paneEdges(ruled));
+  ruled.horizontalRules.push_back({10, 130, 900, 131});
   EXPECT_TRUE(paneEdges(ruled).empty());
   // A tall code panel with text inside only.
   PageLayout code = page({line("int main() {", 60, 100), line("return 0;", 80, 130),
@@ -79,6 +83,25 @@ TEST(Panes, ASideBarsEntriesAreNoTableWithTheMessagesBesideThem) {
   // Seen as one pane, the rows side by side are a table's.
   p.panels.clear();
   EXPECT_TRUE(hasTable(p));
+}
+
+TEST(Panes, CardsStackedDownHalfThePageShareTheirEdge) {
+  // A settings page: sections listed on the page's own ground at the left,
+  // two white cards of rows one under the other at the right.
+  std::vector<LayoutLine> lines;
+  const char* sections[] = {"Profile", "Security", "Notifications", "Privacy", "Storage"};
+  for (int i = 0; i < 5; ++i) lines.push_back(line(sections[i], 20, 100 + 40 * i));
+  for (int i = 0; i < 4; ++i) {
+    lines.push_back(line("Phone", 300, 120 + 40 * i));
+    lines.push_back(line("138 0000 6021", 500, 120 + 40 * i));
+  }
+  PageLayout p = page(lines);
+  p.width = 1000;
+  p.panels = {{{280, 100, 900, 300}}, {{280, 320, 900, 620}}};
+  EXPECT_EQ(std::vector<int>{280}, paneEdges(p));  // nothing right of the cards
+  // One card alone runs down too little of the page.
+  p.panels.pop_back();
+  EXPECT_TRUE(paneEdges(p).empty());
 }
 
 TEST(Panes, ANarrowPaneAtTheLeftEdgeIsASideBarWithoutATint) {
