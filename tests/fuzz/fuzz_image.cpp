@@ -1,12 +1,17 @@
-// One image file through decoding (with the pixel budget) and the search for
-// what its pixels show (rules, panels, bullets of a made-up line); recognition
-// itself is Tesseract's and too slow to fuzz here.
+// One image file through decoding (with the pixel budget), the lifting of a
+// dimmed ground, the search for what its pixels show (rules, panels, grounds
+// down the page, bullets of made-up lines) and the layout analysis of those
+// lines; recognition itself is Tesseract's and too slow to fuzz here.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include <leptonica/allheaders.h>
+
+#include "layout_analysis.h"
 #include "leptonica_image.h"
 #include "pixel_features.h"
 
@@ -19,12 +24,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PixPtr image;
   std::string err;
   if (readImage(path, &image, &err)) {
+    liftDimmedGround(image.get());
     std::vector<PixelRect> horizontal, vertical;
     findRules(image.get(), &horizontal, &vertical);
     PageLayout page;
-    const int n = static_cast<int>(size % 1000);
-    page.lines.emplace_back().box = {n % 7, n % 5, 40 + n % 11, 16 + n % 3};
+    page.width = pixGetWidth(image.get());
+    page.height = pixGetHeight(image.get());
+    // Lines of one word each, placed by the file's first bytes.
+    for (size_t i = 0; i + 4 <= std::min<size_t>(size, 48); i += 4) {
+      LayoutLine& line = page.lines.emplace_back();
+      const int x = data[i] * page.width / 256, y = data[i + 1] * page.height / 256;
+      line.box = {x, y, x + 8 + data[i + 2] % 200, y + 6 + data[i + 3] % 30};
+      line.text = std::string(1 + data[i + 2] % 5, 'a' + data[i + 3] % 26);
+      line.words.push_back({line.text, line.box});
+    }
     findPixelFeatures(image.get(), &page);
+    analyseLayout(page);
   }
   return 0;
 }
