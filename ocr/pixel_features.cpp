@@ -687,10 +687,12 @@ void rulesInLighterPanels(Pix* grey, int ground, int typical, PageLayout* page) 
   }
 }
 
+namespace {
+
 // Where, left to right, columns of the page's other ground from top to
 // bottom meet columns of its own: a card's edge beside a side bar or a
 // gutter, which as a region reaches round the cards to every edge.
-static std::vector<int> groundEdgesOf(Pix* grey, int ground) {
+std::vector<int> groundEdgesOf(Pix* grey, int ground) {
   // Down nearly all the page, or at most two thirds of it (the text and
   // margins of a card).
   constexpr double kDown = 0.9, kAcross = 0.66;
@@ -721,6 +723,8 @@ static std::vector<int> groundEdgesOf(Pix* grey, int ground) {
   }
   return edges;
 }
+
+}  // namespace
 
 void findPixelFeatures(Pix* grey, PageLayout* page) {
   const int typical = medianLineHeight(*page);

@@ -14,6 +14,14 @@ void fillRect(Pix* grey, int left, int top, int width, int height, int value) {
   boxDestroy(&box);
 }
 
+// An empty page of that size, for the pixel features to fill in.
+PageLayout layoutOf(int width, int height) {
+  PageLayout page;
+  page.width = width;
+  page.height = height;
+  return page;
+}
+
 int greyAt(Pix* grey, int x, int y) {
   l_uint32 value = 0;
   pixGetPixel(grey, x, y, &value);
@@ -119,17 +127,12 @@ TEST(PixelFeatures, FaintRulesOfAWhiteCardOnAGreyPage) {
   // A grey page (242) with a white card whose rows are parted by rules of
   // 232, lighter than the page itself, and one darker rule on the page.
   PixPtr grey(pixCreate(800, 400, 8));
-  auto fill = [&](int left, int top, int width, int height, int value) {
-    fillRect(grey.get(), left, top, width, height, value);
-  };
-  fill(0, 0, 800, 400, 242);
-  fill(100, 50, 600, 200, 255);
-  fill(100, 116, 600, 1, 232);
-  fill(100, 182, 600, 1, 232);
-  fill(100, 320, 600, 1, 200);
-  PageLayout page;
-  page.width = 800;
-  page.height = 400;
+  fillRect(grey.get(), 0, 0, 800, 400, 242);
+  fillRect(grey.get(), 100, 50, 600, 200, 255);
+  fillRect(grey.get(), 100, 116, 600, 1, 232);
+  fillRect(grey.get(), 100, 182, 600, 1, 232);
+  fillRect(grey.get(), 100, 320, 600, 1, 200);
+  PageLayout page = layoutOf(800, 400);
   LayoutLine line;
   line.text = "Weekly summary";
   line.box = {120, 70, 260, 90};
@@ -149,15 +152,12 @@ TEST(PixelFeatures, ADimmedScreenBehindADialogAndItsShadowGoLight) {
   // round it; in the dialog, dark text and a mid-grey stroke as grey as the
   // dim screen, which is text.
   PixPtr grey(pixCreate(800, 500, 8));
-  auto fill = [&](int left, int top, int width, int height, int value) {
-    fillRect(grey.get(), left, top, width, height, value);
-  };
   auto at = [&](int x, int y) { return greyAt(grey.get(), x, y); };
-  fill(0, 0, 800, 500, 128);
-  fill(190, 90, 420, 320, 100);  // the shadow
-  fill(200, 100, 400, 300, 255);
-  fill(240, 140, 120, 20, 30);   // a word
-  fill(240, 200, 2, 20, 128);    // a stroke
+  fillRect(grey.get(), 0, 0, 800, 500, 128);
+  fillRect(grey.get(), 190, 90, 420, 320, 100);  // the shadow
+  fillRect(grey.get(), 200, 100, 400, 300, 255);
+  fillRect(grey.get(), 240, 140, 120, 20, 30);   // a word
+  fillRect(grey.get(), 240, 200, 2, 20, 128);    // a stroke
   ASSERT_TRUE(liftDimmedGround(grey.get()));
   EXPECT_EQ(255, at(20, 20));
   EXPECT_EQ(255, at(195, 95));
@@ -165,8 +165,8 @@ TEST(PixelFeatures, ADimmedScreenBehindADialogAndItsShadowGoLight) {
   EXPECT_EQ(128, at(240, 210));
 
   // A light page with a grey side bar keeps its greys.
-  fill(0, 0, 800, 500, 250);
-  fill(0, 0, 200, 500, 128);
+  fillRect(grey.get(), 0, 0, 800, 500, 250);
+  fillRect(grey.get(), 0, 0, 200, 500, 128);
   EXPECT_FALSE(liftDimmedGround(grey.get()));
   EXPECT_EQ(128, at(20, 20));
 }
@@ -176,17 +176,12 @@ TEST(PixelFeatures, WhereAGroundDownThePageMeetsACard) {
   // grey) right of it with a margin of the side bar's ground round it, a
   // gutter splitting the card in two, and a line of text in each.
   PixPtr grey(pixCreate(1000, 600, 8));
-  auto fill = [&](int left, int top, int width, int height, int value) {
-    fillRect(grey.get(), left, top, width, height, value);
-  };
-  fill(0, 0, 1000, 600, 236);
-  fill(250, 20, 730, 560, 228);
-  fill(600, 20, 10, 560, 236);
-  fill(300, 100, 200, 16, 40);
-  fill(20, 100, 150, 16, 40);
-  PageLayout page;
-  page.width = 1000;
-  page.height = 600;
+  fillRect(grey.get(), 0, 0, 1000, 600, 236);
+  fillRect(grey.get(), 250, 20, 730, 560, 228);
+  fillRect(grey.get(), 600, 20, 10, 560, 236);
+  fillRect(grey.get(), 300, 100, 200, 16, 40);
+  fillRect(grey.get(), 20, 100, 150, 16, 40);
+  PageLayout page = layoutOf(1000, 600);
   findPixelFeatures(grey.get(), &page);
   ASSERT_EQ(4u, page.groundEdges.size());
   EXPECT_NEAR(250, page.groundEdges[0], 2);
@@ -194,8 +189,8 @@ TEST(PixelFeatures, WhereAGroundDownThePageMeetsACard) {
   EXPECT_NEAR(610, page.groundEdges[2], 2);
   EXPECT_NEAR(980, page.groundEdges[3], 2);
   // A light page with text and no ground down it has no such edge.
-  fill(0, 0, 1000, 600, 255);
-  fill(100, 100, 600, 16, 40);
+  fillRect(grey.get(), 0, 0, 1000, 600, 255);
+  fillRect(grey.get(), 100, 100, 600, 16, 40);
   findPixelFeatures(grey.get(), &page);
   EXPECT_TRUE(page.groundEdges.empty());
 }
@@ -204,15 +199,10 @@ TEST(PixelFeatures, TheBarBeforeAHeadingIsARuleHoweverWide) {
   // A 2x page of lines 30 px high: a bar 9 px wide beside a heading two
   // lines high, and a block as wide as a line (a picture, no rule).
   PixPtr grey(pixCreate(2000, 1100, 8));
-  auto fill = [&](int left, int top, int width, int height, int value) {
-    fillRect(grey.get(), left, top, width, height, value);
-  };
-  fill(0, 0, 2000, 1100, 255);
-  fill(180, 40, 9, 66, 150);
-  fill(600, 300, 30, 80, 40);
-  PageLayout page;
-  page.width = 2000;
-  page.height = 1100;
+  fillRect(grey.get(), 0, 0, 2000, 1100, 255);
+  fillRect(grey.get(), 180, 40, 9, 66, 150);
+  fillRect(grey.get(), 600, 300, 30, 80, 40);
+  PageLayout page = layoutOf(2000, 1100);
   for (int i = 0; i < 5; ++i) {
     LayoutLine line;
     line.text = "Body text";
@@ -226,19 +216,16 @@ TEST(PixelFeatures, TheBarBeforeAHeadingIsARuleHoweverWide) {
 
 TEST(PixelFeatures, UnderlinesGoRulesSetApartAndDescendersStay) {
   PixPtr grey(pixCreate(400, 200, 8));
-  auto fill = [&](int left, int top, int width, int height, int value) {
-    fillRect(grey.get(), left, top, width, height, value);
-  };
-  fill(0, 0, 400, 200, 255);
+  fillRect(grey.get(), 0, 0, 400, 200, 255);
   // A link: letters standing a pixel above their underline, which breaks
   // where a descender crosses it and goes on after it.
-  for (int x = 20; x < 150; x += 8) fill(x, 20, 3, 18, 40);
-  fill(20, 40, 110, 2, 60);
-  fill(134, 26, 3, 22, 40);  // the descender
-  fill(140, 40, 12, 2, 60);
+  for (int x = 20; x < 150; x += 8) fillRect(grey.get(), x, 20, 3, 18, 40);
+  fillRect(grey.get(), 20, 40, 110, 2, 60);
+  fillRect(grey.get(), 134, 26, 3, 22, 40);  // the descender
+  fillRect(grey.get(), 140, 40, 12, 2, 60);
   // A heading's rule, well below its letters.
-  for (int x = 20; x < 150; x += 8) fill(x, 100, 3, 18, 40);
-  fill(20, 128, 200, 2, 60);
+  for (int x = 20; x < 150; x += 8) fillRect(grey.get(), x, 100, 3, 18, 40);
+  fillRect(grey.get(), 20, 128, 200, 2, 60);
   EXPECT_EQ(1, eraseUnderlines(grey.get(), 40));
   auto at = [&](int x, int y) { return greyAt(grey.get(), x, y); };
   EXPECT_EQ(255, at(60, 40));   // the underline
@@ -250,17 +237,14 @@ TEST(PixelFeatures, UnderlinesGoRulesSetApartAndDescendersStay) {
 
 TEST(PixelFeatures, SquareRunsAreTheEastAsianCellsOfARow) {
   PixPtr grey(pixCreate(900, 60, 8));
-  auto fill = [&](int left, int top, int width, int height, int value) {
-    fillRect(grey.get(), left, top, width, height, value);
-  };
-  fill(0, 0, 900, 60, 255);
+  fillRect(grey.get(), 0, 0, 900, 60, 255);
   // A Latin cell: letters of x-height 10 in a line 20 high, a few ascenders.
-  for (int x = 20; x < 200; x += 8) fill(x, 25, 5, 10, 30);
-  for (int x = 20; x < 200; x += 40) fill(x, 15, 2, 10, 30);
+  for (int x = 20; x < 200; x += 8) fillRect(grey.get(), x, 25, 5, 10, 30);
+  for (int x = 20; x < 200; x += 40) fillRect(grey.get(), x, 15, 2, 10, 30);
   // Across the gutter, square glyphs as tall as the line, spaced as Han is.
-  for (int x = 400; x < 560; x += 20) fill(x, 15, 17, 20, 30);
+  for (int x = 400; x < 560; x += 20) fillRect(grey.get(), x, 15, 17, 20, 30);
   // A lone square glyph, too short a run to tell a script.
-  fill(700, 15, 17, 20, 30);
+  fillRect(grey.get(), 700, 15, 17, 20, 30);
   const std::vector<PixelRect> runs = squareRuns(grey.get(), {PixelRect{10, 15, 800, 35}});
   ASSERT_EQ(1u, runs.size());
   EXPECT_EQ(400, runs[0].left);
@@ -300,9 +284,7 @@ TEST(PixelFeatures, ABulletAsLargeAsTheLettersIsSetOffByMoreThanASpace) {
   letters(20 + 10 + 12, 115);
   block(20, 165, 10);
   letters(20 + 10 + 5, 165);
-  PageLayout page;
-  page.width = 400;
-  page.height = 200;
+  PageLayout page = layoutOf(400, 200);
   page.lines.resize(4);
   for (int i = 0; i < 4; ++i) page.lines[i].box = {20, 10 + 50 * i, 200, 30 + 50 * i};
   findPixelFeatures(grey.get(), &page);
@@ -348,9 +330,7 @@ TEST(PixelFeatures, DiscsAndSquaresByTheirGreyNotTheirCutCorners) {
       boxDestroy(&box);
     }
   }
-  PageLayout page;
-  page.width = 300;
-  page.height = 90;
+  PageLayout page = layoutOf(300, 90);
   LayoutLine discLine, squareLine, offGridLine;
   discLine.box = {32, 0, 150, 14};
   squareLine.box = {32, 30, 150, 44};
