@@ -485,6 +485,30 @@ bool underlineColumn(const l_uint32* bits, int wpl, const PixelRect& run, int x)
   return inside && !on(run.top - 1) && !on(run.bottom);
 }
 
+// The median grey of the ring of pixels just outside `box`; `fallback`
+// where the box fills the picture.
+int ringGrey(Pix* grey, const PixelRect& box, int fallback) {
+  const int width = pixGetWidth(grey), height = pixGetHeight(grey);
+  std::vector<int> ring;
+  auto take = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    l_uint32 value = 0;
+    pixGetPixel(grey, x, y, &value);
+    ring.push_back(static_cast<int>(value));
+  };
+  for (int x = box.left - 1; x <= box.right; ++x) {
+    take(x, box.top - 1);
+    take(x, box.bottom);
+  }
+  for (int y = box.top; y < box.bottom; ++y) {
+    take(box.left - 1, y);
+    take(box.right, y);
+  }
+  if (ring.empty()) return fallback;
+  std::nth_element(ring.begin(), ring.begin() + ring.size() / 2, ring.end());
+  return ring[ring.size() / 2];
+}
+
 }  // namespace
 
 int eraseUnderlines(Pix* grey, int length) {
@@ -526,6 +550,35 @@ int eraseUnderlines(Pix* grey, int length) {
   return erased;
 }
 
+int erasePlainShapes(Pix* grey, int lineHeight) {
+  const int ground = groundGrey(grey);
+  PixPtr dark(pixThresholdToBinary(grey, std::max(1, ground - kGlyphContrast)));
+  if (!dark || lineHeight <= 0) return 0;
+  // Strokes of text are thin: what holds a solid square a line high is a
+  // shape, which grows back whole from it.
+  PixPtr solid(pixOpenBrick(nullptr, dark.get(), lineHeight, lineHeight));
+  PixPtr shapes(solid ? pixSeedfillBinary(nullptr, solid.get(), dark.get(), 8) : nullptr);
+  BOXA* boxes = shapes ? pixConnCompBB(shapes.get(), 8) : nullptr;
+  if (!boxes) return 0;
+  int erased = 0;
+  for (l_int32 i = 0; i < boxaGetCount(boxes); ++i) {
+    l_int32 x, y, w, h;
+    if (boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h) != 0) continue;
+    const bool sized = 2 * h >= 3 * lineHeight && h <= 5 * lineHeight;
+    const bool square = 10 * w >= 6 * h && 10 * w <= 16 * h;
+    const PixelRect box{x, y, x + w, y + h};
+    // Its own ground: an avatar may sit on a side bar's tint.
+    const int around = ringGrey(grey, box, ground);
+    if (!sized || !square || !isPlainShape(grey, box, around)) continue;
+    BOX* area = boxCreate(x, y, w, h);
+    pixSetInRectArbitrary(grey, area, around);
+    boxDestroy(&area);
+    ++erased;
+  }
+  boxaDestroy(&boxes);
+  return erased;
+}
+
 std::vector<PixelRect> codeSpans(Pix* grey, int lineHeight) {
   std::vector<Panel> panels;
   groundOf(grey, std::max(2, lineHeight * 3 / 4), &panels);
@@ -562,6 +615,39 @@ bool liftDimmedGround(Pix* grey) {
 
 PixPtr inkOf(Pix* grey) {
   return PixPtr(pixThresholdToBinary(grey, std::max(1, commonGreys(grey).first - kInkContrast)));
+}
+
+bool isPlainShape(Pix* grey, const PixelRect& box, int ground) {
+  // Greys this close are one; the shape's antialiased rim is neither.
+  constexpr int kSameGrey = 12;
+  constexpr double kShapeShare = 0.7;
+  constexpr double kPlainShare = 0.9;
+  const int width = pixGetWidth(grey), height = pixGetHeight(grey);
+  std::vector<long> counts(256, 0);
+  long all = 0;
+  for (int y = std::max(0, box.top); y < std::min(height, box.bottom); ++y) {
+    for (int x = std::max(0, box.left); x < std::min(width, box.right); ++x) {
+      l_uint32 value = 0;
+      pixGetPixel(grey, x, y, &value);
+      ++counts[value];
+      ++all;
+    }
+  }
+  if (all == 0) return false;
+  int tone = -1;
+  for (int v = 0; v < 256; ++v) {
+    if (std::abs(v - ground) > kGlyphContrast && (tone < 0 || counts[v] > counts[tone])) tone = v;
+  }
+  if (tone < 0) return false;
+  auto near = [&](int centre) {
+    long n = 0;
+    for (int v = std::max(0, centre - kSameGrey); v <= std::min(255, centre + kSameGrey); ++v) {
+      n += counts[v];
+    }
+    return n;
+  };
+  const long shape = near(tone);
+  return shape >= kShapeShare * all && shape + near(ground) >= kPlainShare * all;
 }
 
 int darkestIn(Pix* grey, const PixelRect& area) {

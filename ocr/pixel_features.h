@@ -25,6 +25,13 @@ void findRules(Pix* grey, std::vector<PixelRect>* horizontal, std::vector<PixelR
 // the letters. Rules set apart from the text stay. Returns how many it erased.
 int eraseUnderlines(Pix* grey, int length);
 
+// Paints over the pictures of `grey` that are plain shapes (see
+// isPlainShape) one and a half to five text lines (`lineHeight`) tall and
+// about as wide: a chat's avatars, flat icons. The layout joins them to the
+// text beside them, as one tall line the models read as "国" or "||".
+// Returns how many it painted over.
+int erasePlainShapes(Pix* grey, int lineHeight);
+
 // Inline code: the tinted spans about a line high (`lineHeight`) that sit in
 // running text.
 std::vector<PixelRect> codeSpans(Pix* grey, int lineHeight);
@@ -41,6 +48,12 @@ bool liftDimmedGround(Pix* grey);
 
 // The text's ink: the pixels of `grey` well darker than the page's ground.
 PixPtr inkOf(Pix* grey);
+
+// Whether `box` of `grey` holds a plain shape and no text: most of it one
+// grey well apart from the ground `ground` (an avatar, a flat icon), the
+// rest ground. Text leaves most of its box ground; a tinted code span holds
+// its letters in a third grey.
+bool isPlainShape(Pix* grey, const PixelRect& box, int ground);
 
 // The darkest grey of `grey` inside `area` (255 when it lies outside).
 int darkestIn(Pix* grey, const PixelRect& area);

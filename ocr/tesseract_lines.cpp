@@ -225,19 +225,18 @@ void setLineRectangle(tesseract::TessBaseAPI* api, const PixelRect& box, bool af
   api->SetRectangle(left, top, box.right + height - left, box.bottom + pad - top);
 }
 
-// The found line whose end or start `run` is: on its row, just right or
-// left of it.
+}  // namespace
+
 Line* lineNextTo(const PixelRect& run, std::vector<Line>* lines) {
   for (Line& line : *lines) {
     const PixelRect& box = line.pixels;
     const int h = std::min(box.height(), run.height());
+    // Read as a line of its own, a run around a line would read it twice.
     const int gap = std::max(run.left - box.right, box.left - run.right);
-    if (gap >= -h / 2 && gap <= 2 * h && verticalOverlap(box, run) * 10 >= h * 7) return &line;
+    if (gap <= 2 * h && verticalOverlap(box, run) * 10 >= h * 7) return &line;
   }
   return nullptr;
 }
-
-}  // namespace
 
 // Reads one line alone; returns its confidence, or -1 when nothing was read.
 // Layout leaves small full-width punctuation at a line's end outside its box,

@@ -95,9 +95,14 @@ std::vector<LeadColumn> leadColumns(const std::vector<Line>& lines);
 // first glyph of an item taken for its bullet). Each group left to right.
 std::vector<std::vector<size_t>> rowPieces(const std::vector<Line>& lines);
 
+// The found line that `run` of unread ink belongs to: on its row, just
+// right or left of it, or around it (a tinted bubble round a line is ink
+// that the line's box leaves out). Null for a run of its own.
+Line* lineNextTo(const PixelRect& run, std::vector<Line>* lines);
+
 // Reads the runs of ink that the page layout left out of `lines`: a run
-// just right of a line on its row is that line's end, and the line is read
-// again whole; any other run that reads as text becomes a line of its own.
+// just right of a line on its row, or around it, is that line's, and the
+// line is read again whole; any other run that reads as text becomes a line of its own.
 // Lines whose start a lead column took are read again with it, and the
 // pieces of one row as one line, first.
 void readUnreadInk(tesseract::TessBaseAPI* api, Pix* image, std::vector<Line>* lines);

@@ -235,6 +235,34 @@ TEST(PixelFeatures, UnderlinesGoRulesSetApartAndDescendersStay) {
   EXPECT_EQ(60, at(100, 128));  // the heading's rule
 }
 
+TEST(PixelFeatures, AvatarsGoTextAndWideShapesStay) {
+  // Lines 20 px high on a light page with a grey side bar: a square avatar
+  // on the page, a round one on the bar, a tinted code span with its letters and a heading
+  // of heavy strokes as tall as the avatars, a button and a filled bullet.
+  PixPtr grey(pixCreate(900, 400, 8));
+  fillRect(grey.get(), 0, 0, 900, 400, 255);
+  fillRect(grey.get(), 0, 0, 200, 400, 220);
+  fillRect(grey.get(), 300, 20, 40, 40, 120);  // the square avatar
+  for (int y = 0; y < 40; ++y) {               // the round one
+    const int half = static_cast<int>(std::sqrt(400.0 - (y - 19.5) * (y - 19.5)));
+    fillRect(grey.get(), 60 - half, 100 + y, 2 * half, 1, 90);
+  }
+  fillRect(grey.get(), 300, 100, 40, 40, 170);  // a span's tint
+  fillRect(grey.get(), 315, 105, 6, 30, 20);
+  fillRect(grey.get(), 325, 105, 6, 30, 20);
+  for (int x = 400; x < 440; x += 10) fillRect(grey.get(), x, 100, 6, 40, 30);
+  fillRect(grey.get(), 300, 200, 200, 40, 60);  // a button
+  fillRect(grey.get(), 300, 300, 10, 10, 40);   // a bullet
+  EXPECT_EQ(2, erasePlainShapes(grey.get(), 20));
+  auto at = [&](int x, int y) { return greyAt(grey.get(), x, y); };
+  EXPECT_EQ(255, at(320, 40));  // the square avatar, as its ground
+  EXPECT_EQ(220, at(60, 120));  // the round one, as the bar's
+  EXPECT_EQ(170, at(305, 120));
+  EXPECT_EQ(30, at(402, 120));
+  EXPECT_EQ(60, at(400, 220));
+  EXPECT_EQ(40, at(305, 305));
+}
+
 TEST(PixelFeatures, SquareRunsAreTheEastAsianCellsOfARow) {
   PixPtr grey(pixCreate(900, 60, 8));
   fillRect(grey.get(), 0, 0, 900, 60, 255);

@@ -303,6 +303,20 @@ TEST(LeadColumns, ALineTheColumnCutFurtherRightWithNothingBetweenIsOneItTook) {
   EXPECT_EQ((std::vector<size_t>{0, 1, 2, 5}), found[0].lines);
 }
 
+TEST(LineNextTo, ARunOnALinesRowBesideItOrAroundItIsThatLines) {
+  std::vector<Line> lines(2);
+  lines[0].pixels = {100, 10, 300, 30};
+  lines[1].pixels = {100, 50, 300, 70};
+  // Its end, and a first word the layout left out, less than two heights off.
+  EXPECT_EQ(&lines[0], lineNextTo({310, 10, 340, 30}, &lines));
+  EXPECT_EQ(&lines[0], lineNextTo({40, 12, 76, 28}, &lines));
+  // A tinted bubble round the line: read alone, the line would come twice.
+  EXPECT_EQ(&lines[1], lineNextTo({80, 42, 330, 78}, &lines));
+  // Far off on the row, or between the rows, a run is a line of its own.
+  EXPECT_EQ(nullptr, lineNextTo({400, 10, 440, 30}, &lines));
+  EXPECT_EQ(nullptr, lineNextTo({100, 33, 300, 47}, &lines));
+}
+
 TEST(RowPieces, LinesOfOneRowAWordSpaceApartAreOneLine) {
   std::vector<Line> lines;
   auto add = [&](PixelRect box) {
