@@ -813,12 +813,21 @@ std::vector<int> groundEdgesOf(Pix* grey, int ground) {
 }  // namespace
 
 void findPixelFeatures(Pix* grey, PageLayout* page) {
+  findLineFeatures(grey, findPageFeatures(grey, page), page);
+}
+
+int findPageFeatures(Pix* grey, PageLayout* page) {
   const int typical = medianLineHeight(*page);
   const int ground = groundOf(grey, typical, &page->panels);
   page->groundEdges = groundEdgesOf(grey, commonGreys(grey).first);
   rulesAt(grey, std::max(1, ground - kRuleContrast), typical, &page->horizontalRules,
           &page->verticalRules);
   rulesInLighterPanels(grey, ground, typical, page);
+  return ground;
+}
+
+void findLineFeatures(Pix* grey, int ground, PageLayout* page) {
+  const int typical = medianLineHeight(*page);
   PixPtr ink(pixThresholdToBinary(grey, std::max(1, ground - kInkContrast)));
   PixPtr marks(pixThresholdToBinary(grey, std::max(1, ground - kGlyphContrast)));
   if (!ink || !marks) return;

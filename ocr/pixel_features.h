@@ -16,6 +16,15 @@ struct Pix;
 // and the bullet glyph drawn before its first word.
 void findPixelFeatures(Pix* grey, PageLayout* page);
 
+// The part of those that needs the lines' sizes alone, not what they read:
+// rules, panels and the edges of grounds down the page. Returns the grey
+// of the ground the text lies on, for findLineFeatures.
+int findPageFeatures(Pix* grey, PageLayout* page);
+
+// The rest: each line's x-height, stroke width and bullet glyph, on the
+// ground `ground`.
+void findLineFeatures(Pix* grey, int ground, PageLayout* page);
+
 // The long thin dark lines of `grey`: table rulings and separators.
 void findRules(Pix* grey, std::vector<PixelRect>* horizontal, std::vector<PixelRect>* vertical);
 

@@ -17,6 +17,7 @@
 #include "layout_analysis.h"
 #include "leptonica_image.h"
 #include "list_markers.h"
+#include "panes.h"
 #include "pixel_features.h"
 #include "scripts.h"
 #include "table_finder.h"
@@ -132,9 +133,7 @@ class TesseractEngine : public RecognitionEngine {
                          std::vector<DocumentContainer>* documents, std::string* err) override {
     Page page;
     if (!recognizePage(path, options, &page, err)) return false;
-    PageLayout layout;
-    layout.width = pixGetWidth(page.image.get());
-    layout.height = pixGetHeight(page.image.get());
+    PageLayout layout = std::move(page.features);
     for (Line& line : page.lines) {
       LayoutLine& added = layout.lines.emplace_back();
       added.text = line.recognized.text;
@@ -142,7 +141,7 @@ class TesseractEngine : public RecognitionEngine {
       added.box = line.pixels;
       added.block = line.block;
     }
-    findPixelFeatures(page.image.get(), &layout);
+    findLineFeatures(page.image.get(), page.ground, &layout);
     *documents = analyseLayout(layout);
     for (DocumentContainer& document : *documents) {
       for (TableElement& table : document.tables) {
@@ -163,6 +162,10 @@ class TesseractEngine : public RecognitionEngine {
     int dpi = kScreenDpi;
     int lineHeight = kSmallLinePixels;  // the usual height of its lines
     std::vector<Line> lines;
+    // What the pixels show besides the text, told before it was read: rules,
+    // panels, grounds; and the grey of the ground the text lies on.
+    PageLayout features;
+    int ground = 255;
     std::unique_ptr<tesseract::TessBaseAPI> api;  // the models the page was read with
     // When it was read with an East Asian model: the Latin ones.
     std::unique_ptr<tesseract::TessBaseAPI> latin;
@@ -188,13 +191,14 @@ class TesseractEngine : public RecognitionEngine {
     int dpi = kScreenDpi;
     // The layout alone is cheap: its lines tell the size of the type and its
     // script before anything is read.
-    std::vector<PixelRect> boxes = layoutLines(api.get(), image.get(), dpi);
+    std::vector<LayoutLine> frame;  // the lines with their words' boxes
+    std::vector<PixelRect> boxes = layoutLines(api.get(), image.get(), dpi, &frame);
     // Large type that the layout read down columns is laid out in rows at
     // half the size, where it is as large as a 1x screen sets text.
     if (laidOutInColumns(boxes) && typicalHeight(boxes) >= kLargeLinePixels) {
       if (PixPtr smaller(pixScaleAreaMap2(image.get())); smaller) {
         image = std::move(smaller);
-        boxes = layoutLines(api.get(), image.get(), dpi);
+        boxes = layoutLines(api.get(), image.get(), dpi, &frame);
       }
     }
     bool layoutKept = true;  // the models hold this layout of this image still
@@ -204,7 +208,11 @@ class TesseractEngine : public RecognitionEngine {
         image = std::move(larger);
         layoutKept = false;
         dpi *= 2;
-        for (PixelRect& box : boxes) box = {2 * box.left, 2 * box.top, 2 * box.right, 2 * box.bottom};
+        for (PixelRect& box : boxes) box = twice(box);
+        for (LayoutLine& line : frame) {
+          line.box = twice(line.box);
+          for (LayoutWord& word : line.words) word.box = twice(word.box);
+        }
       }
     }
     // Longer than any glyph's stroke, so that only lines under text go.
@@ -233,15 +241,25 @@ class TesseractEngine : public RecognitionEngine {
     std::vector<PixelRect> cells;
     PixPtr rest = eastAsianPage ? withoutGrids(image.get(), lineHeight, &cells) : nullptr;
     Pix* text = rest ? rest.get() : image.get();
+    std::vector<Line> found;
+    int ground = 255;
+    PageLayout features = pageFeaturesOf(image.get(), std::move(frame), &ground);
+    const std::vector<int> panes = paneEdges(features);
+    features.lines.clear();
     // A Latin page is recognized on the layout already found: finding it
     // again cost a tenth to a fifth of the recognition.
-    const bool read = layoutKept && !eastAsianPage ? api->Recognize(nullptr) == 0
-                                                    : recognize(api.get(), text, dpi);
+    bool read = false;
+    if (!panes.empty()) {
+      read = recognizePanes(api.get(), text, dpi, panes, &found);
+    } else if (layoutKept && !eastAsianPage ? api->Recognize(nullptr) == 0
+                                            : recognize(api.get(), text, dpi)) {
+      found = collectLines(api.get(), text);
+      read = true;
+    }
     if (!read) {
       *err = "text recognition failed on \"" + path + "\"";
       return false;
     }
-    std::vector<Line> found = collectLines(api.get(), text);
     readUnreadInk(api.get(), text, &found);
     readDroppedWords(api.get(), text, dpi, &found);
     readCells(api.get(), image.get(), cells, lineHeight, &found);
@@ -265,9 +283,27 @@ class TesseractEngine : public RecognitionEngine {
     page->dpi = dpi;
     page->lineHeight = lineHeight;
     page->lines = std::move(found);
+    page->features = std::move(features);
+    page->ground = ground;
     page->api = std::move(api);
     page->latin = std::move(latin);
     return true;
+  }
+
+  static PixelRect twice(const PixelRect& box) {
+    return {2 * box.left, 2 * box.top, 2 * box.right, 2 * box.bottom};
+  }
+
+  // What the pixels show besides the text, found once before anything is
+  // read, on the layout's lines and words (`lines`): the panes the page is
+  // read in follow from them. Sets `ground` to the text's ground.
+  static PageLayout pageFeaturesOf(Pix* image, std::vector<LayoutLine> lines, int* ground) {
+    PageLayout page;
+    page.width = pixGetWidth(image);
+    page.height = pixGetHeight(image);
+    page.lines = std::move(lines);
+    *ground = findPageFeatures(image, &page);
+    return page;
   }
 
   // The East Asian models set spaces beside full-width punctuation; the

@@ -107,20 +107,59 @@ bool laidOutInColumns(const std::vector<PixelRect>& lines) {
   return columns >= kFewColumnLines && columns * 10 >= static_cast<long>(lines.size());
 }
 
-std::vector<PixelRect> layoutLines(tesseract::TessBaseAPI* api, Pix* image, int dpi) {
+std::vector<PixelRect> layoutLines(tesseract::TessBaseAPI* api, Pix* image, int dpi,
+                                   std::vector<LayoutLine>* frame) {
   std::vector<PixelRect> boxes;
+  if (frame) frame->clear();
   api->SetPageSegMode(tesseract::PSM_AUTO);
   api->SetImage(image);
   api->SetSourceResolution(dpi);
   std::unique_ptr<tesseract::PageIterator> it(api->AnalyseLayout());
   if (!it) return boxes;
+  const tesseract::PageIteratorLevel step = frame ? tesseract::RIL_WORD : tesseract::RIL_TEXTLINE;
   do {
     PixelRect box;
-    if (it->BoundingBox(tesseract::RIL_TEXTLINE, &box.left, &box.top, &box.right, &box.bottom)) {
+    if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE) &&
+        it->BoundingBox(tesseract::RIL_TEXTLINE, &box.left, &box.top, &box.right, &box.bottom)) {
       boxes.push_back(box);
+      if (frame) frame->emplace_back().box = box;
     }
-  } while (it->Next(tesseract::RIL_TEXTLINE));
+    LayoutWord word;
+    PixelRect& w = word.box;
+    if (frame && !frame->empty() &&
+        it->BoundingBox(tesseract::RIL_WORD, &w.left, &w.top, &w.right, &w.bottom)) {
+      frame->back().words.push_back(word);
+    }
+  } while (it->Next(step));
   return boxes;
+}
+
+bool recognizePanes(tesseract::TessBaseAPI* api, Pix* image, int dpi,
+                    const std::vector<int>& edges, std::vector<Line>* lines) {
+  lines->clear();
+  const int width = pixGetWidth(image), height = pixGetHeight(image);
+  int left = 0, blocks = 0;
+  std::vector<int> rights = edges;
+  rights.push_back(width);
+  for (int right : rights) {
+    api->SetPageSegMode(tesseract::PSM_AUTO);
+    api->SetImage(image);
+    api->SetSourceResolution(dpi);
+    api->SetRectangle(left, 0, right - left, height);
+    if (api->Recognize(nullptr) != 0) return false;
+    int most = 0;
+    for (Line& line : collectLines(api, image)) {
+      most = std::max(most, line.block + 1);
+      line.block += blocks;
+      lines->push_back(std::move(line));
+    }
+    blocks += most;
+    left = right;
+  }
+  // Later reads set rectangles of their own on the whole image.
+  api->SetImage(image);
+  api->SetSourceResolution(dpi);
+  return true;
 }
 
 // Reads the sample lines; returns their mean confidence.

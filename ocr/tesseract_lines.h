@@ -47,8 +47,17 @@ bool isBlank(const std::string& text);
 // quote ("auto') quoted by two single ones.
 std::string withPairedQuotes(std::string text);
 
-// The text lines that the layout analysis alone finds, nothing read.
-std::vector<PixelRect> layoutLines(tesseract::TessBaseAPI* api, Pix* image, int dpi);
+// The text lines that the layout analysis alone finds, nothing read; with
+// `frame`, also each line with its words' boxes (no text).
+std::vector<PixelRect> layoutLines(tesseract::TessBaseAPI* api, Pix* image, int dpi,
+                                   std::vector<LayoutLine>* frame = nullptr);
+
+// Recognizes `image` pane by pane, each the strip between two of `edges`
+// (left to right, inside the image) read as a page of its own; the lines
+// of all, their blocks numbered apart. Read whole, the layout joins the
+// lines of panes side by side into one, which no model reads.
+bool recognizePanes(tesseract::TessBaseAPI* api, Pix* image, int dpi,
+                    const std::vector<int>& edges, std::vector<Line>* lines);
 
 // Whether the layout took rows of large type for columns: list items that
 // begin alike set their glyphs one under another, and the layout found

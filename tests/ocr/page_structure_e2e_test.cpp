@@ -326,6 +326,32 @@ TEST(PageStructure, ADialogOnADimmedScreen) {
   }
 }
 
+// A mail client in three panes (a tinted side bar, the list of mails, the
+// open mail): each is read alone, or the layout joins their lines into
+// lines no model reads, and the menu and the mail's list are lost.
+TEST(PageStructure, PanesSideBySideAreReadApart) {
+  json blocks = blocksOf("inbox-ja.png");
+  std::vector<json> lists = ofKind(blocks, "list");
+  auto listWith = [&](const std::string& item) -> const json* {
+    for (const json& list : lists) {
+      for (const json& text : list["items"]) {
+        if (text.get<std::string>().find(item) != std::string::npos) return &list;
+      }
+    }
+    return nullptr;
+  };
+  const json* menu = listWith("送信済みアイテム");
+  ASSERT_NE(nullptr, menu);
+  EXPECT_EQ(6u, (*menu)["items"].size());
+  const json* mail = listWith("ロールバック手順書の最新版へのリンク");
+  ASSERT_NE(nullptr, mail);
+  EXPECT_EQ(3u, (*mail)["items"].size());
+  EXPECT_FALSE((*mail)["ordered"]);
+  bool greeting = false;
+  for (const json& block : ofKind(blocks, "paragraph")) greeting |= block["text"] == "田中さん";
+  EXPECT_TRUE(greeting);
+}
+
 // A Chinese page of tables ruled between rows only, links in two columns:
 // the blank after a closing bracket, where the Chinese model reads a full
 // stop, parts the first column from the second all the same, and the file
