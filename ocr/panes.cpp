@@ -1,6 +1,7 @@
 #include "panes.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -81,6 +82,76 @@ std::vector<int> stackEdges(const std::vector<Panel>& panels, int pageHeight, in
   return edges;
 }
 
+// The blank gutters down the page, left to right: where no word stands, at
+// least `width` wide, with words on both sides. Two columns of text are set
+// apart by such a gutter, and so are a borderless table's columns.
+std::vector<std::pair<int, int>> gutters(const PageLayout& page, int width) {
+  std::vector<bool> used(std::max(0, page.width), false);
+  for (const LayoutLine& line : page.lines) {
+    for (const LayoutWord& word : line.words) {
+      for (int x = std::max(0, word.box.left); x < std::min(page.width, word.box.right); ++x) {
+        used[x] = true;
+      }
+    }
+  }
+  std::vector<std::pair<int, int>> found;
+  int last = -1;  // the last used column
+  for (int x = 0; x < page.width; ++x) {
+    if (!used[x]) continue;
+    if (last >= 0 && x - last - 1 >= width) found.emplace_back(last + 1, x);
+    last = x;
+  }
+  return found;
+}
+
+// The share of `lines` that stand in a row with one of `others`: their
+// middles nearly level, whatever their heights.
+double pairedShare(const std::vector<PixelRect>& lines, const std::vector<PixelRect>& others) {
+  if (lines.empty()) return 0;
+  const auto paired = std::count_if(lines.begin(), lines.end(), [&](const PixelRect& a) {
+    return std::any_of(others.begin(), others.end(), [&](const PixelRect& b) {
+      return 4 * std::abs(a.midY() - b.midY()) <= std::min(a.height(), b.height());
+    });
+  });
+  return static_cast<double>(paired) / lines.size();
+}
+
+// Whether the words left and right of `x` stand in rows across it, as a
+// table's cells do: where both sides hold lines, most lines of one side
+// share a row with a line of the other (a side whose cells wrap has lines
+// of its own between). The lines of two columns of text run at their own
+// pitch, and meet in a row now and then only.
+bool inRowsAcross(const PageLayout& page, int x) {
+  constexpr double kTableRows = 0.7;
+  std::vector<PixelRect> left, right;
+  for (const LayoutLine& line : page.lines) {
+    std::optional<PixelRect> before, after;
+    for (const LayoutWord& word : line.words) {
+      std::optional<PixelRect>& side = word.box.right <= x ? before : after;
+      side = side ? unite(*side, word.box) : word.box;
+    }
+    if (before) left.push_back(*before);
+    if (after) right.push_back(*after);
+  }
+  if (left.empty() || right.empty()) return false;
+  auto top = [](const std::vector<PixelRect>& side) {
+    return std::min_element(side.begin(), side.end(), [](auto& a, auto& b) { return a.top < b.top; })->top;
+  };
+  auto bottom = [](const std::vector<PixelRect>& side) {
+    return std::max_element(side.begin(), side.end(), [](auto& a, auto& b) {
+      return a.bottom < b.bottom;
+    })->bottom;
+  };
+  const int from = std::max(top(left), top(right)), to = std::min(bottom(left), bottom(right));
+  auto within = [&](std::vector<PixelRect> side) {
+    std::erase_if(side, [&](const PixelRect& r) { return r.midY() < from || r.midY() > to; });
+    return side;
+  };
+  left = within(std::move(left));
+  right = within(std::move(right));
+  return std::max(pairedShare(left, right), pairedShare(right, left)) >= kTableRows;
+}
+
 }  // namespace
 
 std::vector<int> paneEdges(const PageLayout& page) {
@@ -99,6 +170,14 @@ std::vector<int> paneEdges(const PageLayout& page) {
   for (const LayoutLine& line : page.lines) boxes.push_back(line.box);
   const int margin = std::max(2, typicalHeight(boxes) / 4);
   for (int x : stackEdges(page.panels, page.height, margin)) candidates.push_back(x);
+  // A blank gutter parts panes where the lines beside it keep rows of their
+  // own; an edge drawn in it is the one.
+  for (const auto& [from, to] : gutters(page, 8 * margin)) {
+    const int x = (from + to) / 2;
+    const bool drawn = std::any_of(candidates.begin(), candidates.end(),
+                                   [&](int edge) { return edge >= from && edge <= to; });
+    if (!drawn && !inRowsAcross(page, x)) candidates.push_back(x);
+  }
   std::sort(candidates.begin(), candidates.end());
   std::vector<int> edges;
   for (int x : candidates) {

@@ -91,9 +91,10 @@ TEST(Panes, CardsStackedDownHalfThePageShareTheirEdge) {
   std::vector<LayoutLine> lines;
   const char* sections[] = {"Profile", "Security", "Notifications", "Privacy", "Storage"};
   for (int i = 0; i < 5; ++i) lines.push_back(line(sections[i], 20, 100 + 40 * i));
+  // The rows stand level with the sections': no blank gutter parts them.
   for (int i = 0; i < 4; ++i) {
-    lines.push_back(line("Phone", 300, 120 + 40 * i));
-    lines.push_back(line("138 0000 6021", 500, 120 + 40 * i));
+    lines.push_back(line("Phone", 300, 100 + 40 * i));
+    lines.push_back(line("138 0000 6021", 500, 100 + 40 * i));
   }
   PageLayout p = page(lines);
   p.width = 1000;
@@ -118,6 +119,35 @@ TEST(Panes, ANarrowPaneAtTheLeftEdgeIsASideBarWithoutATint) {
   }
   EXPECT_TRUE(menu);
   EXPECT_FALSE(hasTable(p));
+}
+
+// An article's column of prose at the left and a column of links beside it,
+// a blank gutter between, the links `pitch` apart from `top` on.
+PageLayout article(int pitch, int top = 110) {
+  std::vector<LayoutLine> lines;
+  for (int i = 0; i < 12; ++i) {
+    lines.push_back(line("lorem ipsum dolor sitam conse adipi elits sedde eiusm", 20, 100 + 40 * i));
+  }
+  for (int i = 0; i < 6; ++i) lines.push_back(line("links more", 620, top + pitch * i));
+  return page(lines);
+}
+
+TEST(Panes, ABlankGutterPartsColumnsThatKeepRowsOfTheirOwn) {
+  // The prose ends at 534: a gutter of 86 px, over four lines' heights.
+  const std::vector<int> edges = paneEdges(article(56));
+  ASSERT_EQ(1u, edges.size());
+  EXPECT_NEAR(577, edges[0], 1);
+  // Links that stand in the prose's rows are a borderless table's column.
+  EXPECT_TRUE(paneEdges(article(40, 100)).empty());
+  // A gutter narrower than two lines' heights parts no columns.
+  PageLayout narrow = article(56);
+  for (LayoutLine& l : narrow.lines) {
+    if (l.box.left < 600) continue;
+    l.box.left -= 60;
+    l.box.right -= 60;
+    for (LayoutWord& w : l.words) w.box.left -= 60, w.box.right -= 60;
+  }
+  EXPECT_TRUE(paneEdges(narrow).empty());
 }
 
 }  // namespace
