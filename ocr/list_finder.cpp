@@ -28,7 +28,9 @@ MarkerType markerOfShape(GlyphShape shape) {
     case GlyphShape::disc: return MarkerType::bullet;
     case GlyphShape::circle: return MarkerType::hollowBullet;
     case GlyphShape::square:
-    case GlyphShape::hollowSquare: return MarkerType::squareBullet;
+    case GlyphShape::hollowSquare:
+    case GlyphShape::checkbox:
+    case GlyphShape::checkedBox: return MarkerType::squareBullet;
     case GlyphShape::dash: return MarkerType::hyphen;
     case GlyphShape::triangle: return MarkerType::triangleBullet;
   }
@@ -43,6 +45,8 @@ const char* characterOfShape(GlyphShape shape) {
     case GlyphShape::hollowSquare: return "□";
     case GlyphShape::dash: return "–";
     case GlyphShape::triangle: return "‣";
+    case GlyphShape::checkbox: return "☐";
+    case GlyphShape::checkedBox: return "☑";
   }
   return "•";
 }
@@ -82,6 +86,11 @@ std::optional<Item> drawnItem(const LayoutLine& line, size_t index) {
   const int h = line.box.height();
   size_t first = 0;
   if (!line.words.empty() && wordIsGlyph(line.words.front(), glyph, h)) first = 1;
+  // A box read as brackets ("[ ]") is two words that start over it.
+  while (first > 0 && first < line.words.size() && line.words[first].box.left < glyph.box.right &&
+         codePoints(line.words[first].text).size() <= 2) {
+    ++first;
+  }
   std::string text;
   if (line.words.size() > 1 || first == 0) {
     for (size_t w = first; w < line.words.size(); ++w) text += (text.empty() ? "" : " ") + line.words[w].text;

@@ -26,7 +26,9 @@ struct LayoutWord {
 };
 
 // The drawn shapes a list item can start with.
-enum class GlyphShape { disc, circle, square, hollowSquare, dash, triangle };
+// What a mark before a line's first word is drawn as: a bullet, or a task
+// list's box, empty or ticked.
+enum class GlyphShape { disc, circle, square, hollowSquare, dash, triangle, checkbox, checkedBox };
 
 // A small mark drawn left of a line's first word.
 struct Glyph {

@@ -266,11 +266,16 @@ std::optional<Glyph> glyphOf(Pix* grey, int ground, Pix* ink, const LayoutLine& 
                              int typical) {
   const int h = line.box.height();
   if (h < 6) return std::nullopt;
-  const PixelRect strip{std::max(0, line.box.left - 5 * h / 2), line.box.top,
+  // A little above and below the line: a task list's box may stand out of
+  // the line's box, and a shape cut off there is no box.
+  const PixelRect strip{std::max(0, line.box.left - 5 * h / 2), std::max(0, line.box.top - h / 4),
                         std::min(static_cast<int>(pixGetWidth(ink)), line.box.left + 2 * h),
-                        line.box.bottom};
+                        std::min(static_cast<int>(pixGetHeight(ink)), line.box.bottom + h / 4)};
   if (strip.width() <= 0 || strip.height() <= 0) return std::nullopt;
-  const std::vector<Component> shapes = componentsIn(ink, strip);
+  std::vector<Component> shapes = componentsIn(ink, strip);
+  std::erase_if(shapes, [&](const Component& c) {
+    return c.box.midY() < line.box.top || c.box.midY() >= line.box.bottom;
+  });
   const Component* first = nullptr;
   for (const Component& c : shapes) {
     if (c.box.width() * c.box.height() >= 2) {
@@ -299,8 +304,11 @@ std::optional<Glyph> glyphOf(Pix* grey, int ground, Pix* ink, const LayoutLine& 
   // A bullet is smaller than the letters; an "o", or an "a" whose bowl the
   // cut filled, as large, but a word space from the next word, not the half
   // line a list sets its text off by.
+  // A task list's box stands off as far; one a third of a line from the
+  // text is no Han character's box (口) either.
+  const bool box = *shape == GlyphShape::checkbox || *shape == GlyphShape::checkedBox;
   if (line.xHeight > 0 && std::max(g.width(), g.height()) * 20 > line.xHeight * 19 &&
-      gap * 2 < h) {
+      (box ? gap * 3 < h : gap * 2 < h)) {
     return std::nullopt;
   }
   return Glyph{*shape, g};
@@ -341,6 +349,43 @@ bool isRing(const InkMask& mask) {
          columnHas(cx, 0, cy) && columnHas(cx, cy + 1, mask.height);
 }
 
+// How many of the cells of row `y` (or column `x`) from `from` to `to` hold ink.
+int inkInRow(const InkMask& mask, int y, int from, int to) {
+  int n = 0;
+  for (int x = std::max(0, from); x < std::min(mask.width, to); ++x) n += mask.at(x, y);
+  return n;
+}
+
+int inkInColumn(const InkMask& mask, int x, int from, int to) {
+  int n = 0;
+  for (int y = std::max(0, from); y < std::min(mask.height, to); ++y) n += mask.at(x, y);
+  return n;
+}
+
+// A task list's box: square, with straight sides (ink along each edge for
+// most of its length, where a round letter's curve leaves it); empty in its
+// middle, or ticked.
+std::optional<GlyphShape> boxShapeOf(const InkMask& mask) {
+  const int w = mask.width, h = mask.height;
+  if (w * 5 < h * 4 || w * 4 > h * 5 || w < 8) return std::nullopt;
+  // Rounded corners leave the ends of each side; its middle three fifths
+  // are straight.
+  int straight = 0, sides = 0;
+  for (int y = h / 5; y < h - h / 5; ++y, sides += 2) {
+    straight += inkInRow(mask, y, 0, 2) > 0;
+    straight += inkInRow(mask, y, w - 2, w) > 0;
+  }
+  for (int x = w / 5; x < w - w / 5; ++x, sides += 2) {
+    straight += inkInColumn(mask, x, 0, 2) > 0;
+    straight += inkInColumn(mask, x, h - 2, h) > 0;
+  }
+  if (straight * 10 < sides * 9) return std::nullopt;
+  // The middle half, inside the border.
+  int inside = 0;
+  for (int y = h / 4; y < h - h / 4; ++y) inside += inkInRow(mask, y, w / 4, w - w / 4);
+  return inside == 0 ? GlyphShape::checkbox : GlyphShape::checkedBox;
+}
+
 // A triangle pointing right: full height at its left edge, a point at its right.
 bool isTriangle(const InkMask& mask, double fill) {
   const int w = mask.width, h = mask.height;
@@ -359,6 +404,9 @@ std::optional<GlyphShape> glyphShapeOf(const InkMask& mask, int lineHeight) {
   const int w = mask.width, h = mask.height;
   if (w <= 0 || h <= 0 || static_cast<int>(mask.on.size()) != w * h) return std::nullopt;
   const int largest = std::max(w, h);
+  if (largest * 20 >= lineHeight * 13 && largest * 10 <= lineHeight * 13) {
+    if (std::optional<GlyphShape> box = boxShapeOf(mask)) return box;
+  }
   if (largest * 10 > lineHeight * 6 || largest * 5 < lineHeight) return std::nullopt;
   long on = 0;
   for (std::uint8_t bit : mask.on) on += bit != 0;
@@ -378,19 +426,6 @@ std::optional<GlyphShape> glyphShapeOf(const InkMask& mask, int lineHeight) {
 }
 
 namespace {
-
-// How many of the cells of row `y` (or column `x`) from `from` to `to` hold ink.
-int inkInRow(const InkMask& mask, int y, int from, int to) {
-  int n = 0;
-  for (int x = std::max(0, from); x < std::min(mask.width, to); ++x) n += mask.at(x, y);
-  return n;
-}
-
-int inkInColumn(const InkMask& mask, int x, int from, int to) {
-  int n = 0;
-  for (int y = std::max(0, from); y < std::min(mask.height, to); ++y) n += mask.at(x, y);
-  return n;
-}
 
 // The width of row `y`'s ink, from its first inked cell to its last.
 int rowSpan(const InkMask& mask, int y) {

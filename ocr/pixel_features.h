@@ -95,7 +95,8 @@ struct InkMask {
 };
 
 // What bullet the shape is drawn as, if it is one: a filled or hollow disc or
-// square, a dash or a triangle. `lineHeight` is the height of its line.
+// square, a dash or a triangle, or a task list's box about as tall as the
+// line, empty or ticked. `lineHeight` is the height of its line.
 std::optional<GlyphShape> glyphShapeOf(const InkMask& mask, int lineHeight);
 
 // The mark a table cell holds as its whole content, as East Asian tables

@@ -155,6 +155,24 @@ TEST(LayoutAnalysis, DrawnBulletsMakeItemsWithTheGlyphTheyShow) {
   EXPECT_EQ("• 支持vue3！", lists[0].items[0].itemString);
 }
 
+TEST(LayoutAnalysis, ATaskListsBoxesAreItsMarkersWhateverTheyWereReadAs) {
+  // The recognizer read the empty boxes as brackets, one of them as two
+  // words, and left the ticked one out.
+  auto p = page({line("booked the room", 72, 100, 0, 28), line("[ ] order the boxes", 40, 140, 0, 28),
+                 line("[] call the movers", 40, 180, 0, 28)});
+  p.lines[0].glyph = Glyph{GlyphShape::checkedBox, {40, 100, 66, 126}};
+  p.lines[1].glyph = Glyph{GlyphShape::checkbox, {40, 140, 66, 166}};
+  p.lines[2].glyph = Glyph{GlyphShape::checkbox, {40, 180, 66, 206}};
+  auto lists = allLists(analyseLayout(p));
+  ASSERT_EQ(1u, lists.size());
+  const auto& items = lists[0].items;
+  ASSERT_EQ(3u, items.size());
+  EXPECT_EQ("☑ booked the room", items[0].itemString);
+  EXPECT_EQ("☐ order the boxes", items[1].itemString);
+  EXPECT_EQ("☐ call the movers", items[2].itemString);
+  EXPECT_EQ(MarkerType::squareBullet, items[1].markerType);
+}
+
 TEST(LayoutAnalysis, OneDrawnBulletIsAListOneTextMarkerIsNot) {
   auto p = page({line("Plain first line", 40, 20), line("1. Introduction", 40, 100),
                  line("Body text", 40, 140), line("the only item", 60, 220)});

@@ -74,6 +74,38 @@ TEST(GlyphShape, LettersAndSpecksAreNoBullets) {
   EXPECT_FALSE(glyphShapeOf(InkMask{}, 16));
 }
 
+// A box `size` px square with rounded corners, its border two px wide;
+// ticked, a stroke across its middle too; filled, solid.
+std::vector<std::string> taskBox(int size, bool ticked, bool filled = false) {
+  std::vector<std::string> rows(size, std::string(size, '.'));
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const bool corner = (x < 2 || x >= size - 2) && (y < 2 || y >= size - 2);
+      const bool border = x < 2 || y < 2 || x >= size - 2 || y >= size - 2;
+      const bool tick = ticked && y == size / 2 && x > size / 4 && x < 3 * size / 4;
+      if (!corner && (border || tick || filled)) rows[y][x] = '#';
+    }
+  }
+  return rows;
+}
+
+TEST(GlyphShape, TaskListBoxesAsTallAsTheLine) {
+  EXPECT_EQ(GlyphShape::checkbox, shapeOf(taskBox(28, false), 30));
+  EXPECT_EQ(GlyphShape::checkedBox, shapeOf(taskBox(28, true), 30));
+  EXPECT_EQ(GlyphShape::checkedBox, shapeOf(taskBox(28, false, true), 30));
+  // An "O" as large has no straight sides; cut off at the line's foot, a
+  // box has no bottom edge.
+  std::vector<std::string> round = taskBox(28, false);
+  for (int y = 0; y < 28; ++y) {
+    const int inset = std::abs(y - 14) * std::abs(y - 14) / 28;
+    for (int x = 0; x < inset; ++x) round[y][x] = round[y][27 - x] = '.';
+  }
+  EXPECT_FALSE(shapeOf(round, 30));
+  std::vector<std::string> cut = taskBox(28, false);
+  cut.resize(24);
+  EXPECT_FALSE(shapeOf(cut, 30));
+}
+
 TEST(CellMarks, RingTriangleAndCrossAreMarksLettersAreNot) {
   const std::vector<std::string> ring{"...##...", ".##..##.", "##....##", "#......#",
                                       "#......#", "##....##", ".##..##.", "...##..."};
