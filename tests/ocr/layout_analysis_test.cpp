@@ -163,14 +163,17 @@ TEST(LayoutAnalysis, ATaskListsBoxesAreItsMarkersWhateverTheyWereReadAs) {
   p.lines[0].glyph = Glyph{GlyphShape::checkedBox, {40, 100, 66, 126}};
   p.lines[1].glyph = Glyph{GlyphShape::checkbox, {40, 140, 66, 166}};
   p.lines[2].glyph = Glyph{GlyphShape::checkbox, {40, 180, 66, 206}};
-  auto lists = allLists(analyseLayout(p));
-  ASSERT_EQ(1u, lists.size());
-  const auto& items = lists[0].items;
-  ASSERT_EQ(3u, items.size());
-  EXPECT_EQ("☑ booked the room", items[0].itemString);
-  EXPECT_EQ("☐ order the boxes", items[1].itemString);
-  EXPECT_EQ("☐ call the movers", items[2].itemString);
-  EXPECT_EQ(MarkerType::squareBullet, items[1].markerType);
+  const auto lists = allLists(analyseLayout(p));
+  EXPECT_EQ(1u, lists.size());
+  std::vector<std::string> items;
+  for (const ListElement& list : lists) {
+    for (const ListItem& item : list.items) {
+      items.push_back(item.itemString);
+      EXPECT_EQ(MarkerType::squareBullet, item.markerType);
+    }
+  }
+  EXPECT_EQ((std::vector<std::string>{"☑ booked the room", "☐ order the boxes", "☐ call the movers"}),
+            items);
 }
 
 TEST(LayoutAnalysis, OneDrawnBulletIsAListOneTextMarkerIsNot) {
