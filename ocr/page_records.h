@@ -25,9 +25,8 @@ struct LayoutWord {
   PixelRect box;
 };
 
-// The drawn shapes a list item can start with.
-// What a mark before a line's first word is drawn as: a bullet, or a task
-// list's box, empty or ticked.
+// The drawn shapes a list item can start with: a bullet, or a task list's
+// box, empty or ticked.
 enum class GlyphShape { disc, circle, square, hollowSquare, dash, triangle, checkbox, checkedBox };
 
 // A small mark drawn left of a line's first word.

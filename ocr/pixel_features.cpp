@@ -303,9 +303,8 @@ std::optional<Glyph> glyphOf(Pix* grey, int ground, Pix* ink, const LayoutLine& 
   }
   // A bullet is smaller than the letters; an "o", or an "a" whose bowl the
   // cut filled, as large, but a word space from the next word, not the half
-  // line a list sets its text off by.
-  // A task list's box stands off as far; one a third of a line from the
-  // text is no Han character's box (口) either.
+  // line a list sets its text off by. A task list's box stands off a third
+  // of a line at least, further than a Han character's box (口) does.
   const bool box = *shape == GlyphShape::checkbox || *shape == GlyphShape::checkedBox;
   if (line.xHeight > 0 && std::max(g.width(), g.height()) * 20 > line.xHeight * 19 &&
       (box ? gap * 3 < h : gap * 2 < h)) {

@@ -142,6 +142,7 @@ bool recognizePanes(tesseract::TessBaseAPI* api, Pix* image, int dpi,
   std::vector<int> rights = edges;
   rights.push_back(width);
   for (int right : rights) {
+    if (right <= left) continue;
     api->SetPageSegMode(tesseract::PSM_AUTO);
     api->SetImage(image);
     api->SetSourceResolution(dpi);

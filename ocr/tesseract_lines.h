@@ -111,9 +111,9 @@ Line* lineNextTo(const PixelRect& run, std::vector<Line>* lines);
 
 // Reads the runs of ink that the page layout left out of `lines`: a run
 // just right of a line on its row, or around it, is that line's, and the
-// line is read again whole; any other run that reads as text becomes a line of its own.
-// Lines whose start a lead column took are read again with it, and the
-// pieces of one row as one line, first.
+// line is read again whole; any other run that reads as text becomes a
+// line of its own. Lines whose start a lead column took are read again
+// with it, and the pieces of one row as one line, first.
 void readUnreadInk(tesseract::TessBaseAPI* api, Pix* image, std::vector<Line>* lines);
 
 // The lines of `cell` (pixels) of `image` read alone, line by line; `ink` is
