@@ -294,9 +294,12 @@ std::vector<DocumentContainer> analyseLayout(const PageLayout& page) {
   for (size_t k = 0; k <= edges.size(); ++k) {
     const int right = k < edges.size() ? edges[k] : page.width;
     PageLayout pane = paneOf(page, left, right);
-    // A narrow pane at the page's left edge is a side bar, on a ground of
-    // its own or not.
-    if (k == 0 && right * 5 <= page.width * 2) pane.panels.push_back({{0, 0, right, page.height}});
+    // A narrow pane at the page's left or right edge is a side bar, on a
+    // ground of its own or not.
+    const bool edge = k == 0 || k == edges.size();
+    if (edge && (right - left) * 5 <= page.width * 2) {
+      pane.panels.push_back({{left, 0, right, page.height}});
+    }
     for (DocumentContainer& document : analysePane(pane, lineHeight)) {
       documents.push_back(std::move(document));
     }

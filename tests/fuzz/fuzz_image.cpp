@@ -1,7 +1,8 @@
 // One image file through decoding (with the pixel budget), the lifting of a
-// dimmed ground, the search for what its pixels show (rules, panels, grounds
-// down the page, bullets of made-up lines) and the layout analysis of those
-// lines; recognition itself is Tesseract's and too slow to fuzz here.
+// dimmed ground, the painting over of plain shapes, the search for what its
+// pixels show (rules, panels, grounds down the page, bullets and task boxes
+// of made-up lines) and the layout analysis of those lines, panes and all;
+// recognition itself is Tesseract's and too slow to fuzz here.
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string err;
   if (readImage(path, &image, &err)) {
     liftDimmedGround(image.get());
+    erasePlainShapes(image.get(), 6 + (size > 0 ? data[0] % 40 : 0));
     std::vector<PixelRect> horizontal, vertical;
     findRules(image.get(), &horizontal, &vertical);
     PageLayout page;

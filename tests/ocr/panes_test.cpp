@@ -121,14 +121,15 @@ TEST(Panes, ANarrowPaneAtTheLeftEdgeIsASideBarWithoutATint) {
   EXPECT_FALSE(hasTable(p));
 }
 
-// An article's column of prose at the left and a column of links beside it,
-// a blank gutter between, the links `pitch` apart from `top` on.
-PageLayout article(int pitch, int top = 110) {
+// An article's column of prose at the left and a column of links beside it
+// from `links` on, a blank gutter between, the links `pitch` apart from
+// `top` on.
+PageLayout article(int pitch, int top = 110, int links = 620) {
   std::vector<LayoutLine> lines;
   for (int i = 0; i < 12; ++i) {
     lines.push_back(line("lorem ipsum dolor sitam conse adipi elits sedde eiusm", 20, 100 + 40 * i));
   }
-  for (int i = 0; i < 6; ++i) lines.push_back(line("links more", 620, top + pitch * i));
+  for (int i = 0; i < 6; ++i) lines.push_back(line("links more", links, top + pitch * i));
   return page(lines);
 }
 
@@ -148,6 +149,17 @@ TEST(Panes, ABlankGutterPartsColumnsThatKeepRowsOfTheirOwn) {
     for (LayoutWord& w : l.words) w.box.left -= 60, w.box.right -= 60;
   }
   EXPECT_TRUE(paneEdges(narrow).empty());
+}
+
+TEST(Panes, ANarrowPaneAtTheRightEdgeIsASideBarToo) {
+  // The links' pane, right of the gutter's middle, is under two fifths of
+  // the page: its entries make a list of their own.
+  const PageLayout p = article(56, 110, 700);
+  size_t entries = 0;
+  for (const DocumentContainer& document : analyseLayout(p)) {
+    for (const ListElement& list : document.lists) entries += list.items.size();
+  }
+  EXPECT_EQ(6u, entries);
 }
 
 }  // namespace
