@@ -172,7 +172,8 @@ std::vector<int> paneEdges(const PageLayout& page) {
   for (int x : stackEdges(page.panels, page.height, margin)) candidates.push_back(x);
   // A blank gutter parts panes where the lines beside it keep rows of their
   // own; an edge drawn in it is the one.
-  for (const auto& [from, to] : gutters(page, 8 * margin)) {
+  for (const std::pair<int, int>& gutter : gutters(page, 8 * margin)) {
+    const int from = gutter.first, to = gutter.second;
     const int x = (from + to) / 2;
     const bool drawn = std::any_of(candidates.begin(), candidates.end(),
                                    [&](int edge) { return edge >= from && edge <= to; });
@@ -221,7 +222,7 @@ PageLayout paneOf(const PageLayout& page, int left, int right) {
     return box;
   };
   for (const Panel& panel : page.panels) {
-    if (reaches(panel.box)) pane.panels.push_back({clipped(panel.box)});
+    if (reaches(panel.box)) pane.panels.push_back({clipped(panel.box), panel.lighter});
   }
   for (const PixelRect& rule : page.horizontalRules) {
     if (reaches(rule)) pane.horizontalRules.push_back(clipped(rule));

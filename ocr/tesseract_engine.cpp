@@ -54,9 +54,6 @@ constexpr float kPunctuatedSpan = 60;
 constexpr float kClearlyBetter = 8;
 // A page with less square type than this share is a Latin page.
 constexpr double kLatinPage = 0.05;
-// A page is read with an East Asian model when at least this share of its
-// lines' width is set in type that fills its square.
-constexpr double kEastAsianPage = 0.3;
 // How far a grid's rules reach into its cells: a rule read with the text
 // comes out as a bracket.
 constexpr int kRuleWidth = 3;
