@@ -58,7 +58,7 @@ bool hasTitle(const PageState& state, const std::vector<size_t>& lines) {
 std::vector<TextElement> findCodePanels(PageState* state) {
   std::vector<TextElement> code;
   for (const Panel& panel : state->page.panels) {
-    if (!isBlockPanel(panel.box, state->page, state->lineHeight)) continue;
+    if (panel.lighter || !isBlockPanel(panel.box, state->page, state->lineHeight)) continue;
     std::vector<size_t> lines;
     PixelRect area = panel.box;
     // A line that reaches well out of the panel holds it: a large heading's

@@ -50,6 +50,10 @@ struct LayoutLine {
 // header or zebra row, a call-out, an inline code span.
 struct Panel {
   PixelRect box;
+  // Lighter than the page's ground: a card (settings rows on a grey page),
+  // where code is set on a darker tint, a dark theme's too once its page
+  // is turned dark on light.
+  bool lighter = false;
 };
 
 struct PageLayout {

@@ -98,6 +98,22 @@ void rulesAt(Pix* grey, int threshold, int typical, std::vector<PixelRect>* hori
                       std::max(thickness, typical / 3), false);
 }
 
+// The commonest grey of `grey` inside `box`: a panel's tint, which its text
+// leaves the most of.
+int commonGreyIn(Pix* grey, const PixelRect& box) {
+  BOX* clip = boxCreate(box.left, box.top, box.width(), box.height());
+  PixPtr part(clip ? pixClipRectangle(grey, clip, nullptr) : nullptr);
+  boxDestroy(&clip);
+  if (!part) return 0;
+  NUMA* histogram = pixGetGrayHistogram(part.get(), std::max(1, box.width() / 200));
+  if (!histogram) return 0;
+  l_float32 most = 0;
+  l_int32 at = 0;
+  numaGetMax(histogram, &most, &at);
+  numaDestroy(&histogram);
+  return at;
+}
+
 // Regions of another ground than the page's, at least `size` across both
 // ways: opening the mask of off-ground pixels with a square that size wipes
 // out text strokes and keeps solid areas (a panel's text is off-ground too).
@@ -118,7 +134,8 @@ std::vector<Panel> findPanels(Pix* grey, int ground, int size, long long* larges
     *largest = std::max(*largest, static_cast<long long>(w) * h);
     // A ground that fills most of the image is the page's own, shaded.
     if (static_cast<long long>(w) * h * 2 > page) continue;
-    panels.push_back({{x, y, x + w, y + h}});
+    const PixelRect box{x, y, x + w, y + h};
+    panels.push_back({box, commonGreyIn(grey, box) > ground});
   }
   boxaDestroy(&boxes);
   std::sort(panels.begin(), panels.end(), [](const Panel& a, const Panel& b) {

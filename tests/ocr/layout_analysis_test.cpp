@@ -343,6 +343,11 @@ TEST(LayoutAnalysis, ADialogWithATitleIsNoCodeBlock) {
   const auto paragraphs = allParagraphs(docs);
   ASSERT_EQ(1u, paragraphs.size());
   EXPECT_NE(std::string::npos, paragraphs[0].transcript.find("Requester Zhao Yiming\nCategory"));
+  // Unless it is lighter than the page: a card of rows, whatever its title.
+  p.panels.back().lighter = true;
+  docs = analyseLayout(p);
+  ASSERT_EQ(1u, docs.back().tables.size());
+  EXPECT_EQ("Partner conference", docs.back().tables[0].rows[2][1].transcript);
 }
 
 TEST(LayoutAnalysis, CodePanelIsOneParagraphWithItsLineBreaksNeverAList) {

@@ -203,6 +203,19 @@ TEST(PixelFeatures, ADimmedScreenBehindADialogAndItsShadowGoLight) {
   EXPECT_EQ(128, at(20, 20));
 }
 
+TEST(PixelFeatures, ACardLighterThanThePageAndACodeBlockDarker) {
+  PixPtr grey(pixCreate(900, 600, 8));
+  fillRect(grey.get(), 0, 0, 900, 600, 242);
+  fillRect(grey.get(), 100, 50, 600, 200, 255);  // a white card
+  fillRect(grey.get(), 100, 350, 600, 150, 232);  // a code block's tint
+  for (int y : {80, 380, 420}) fillRect(grey.get(), 140, y, 300, 14, 40);
+  PageLayout page = layoutOf(900, 600);
+  findPixelFeatures(grey.get(), &page);
+  ASSERT_EQ(2u, page.panels.size());
+  EXPECT_TRUE(page.panels[0].lighter);
+  EXPECT_FALSE(page.panels[1].lighter);
+}
+
 TEST(PixelFeatures, WhereAGroundDownThePageMeetsACard) {
   // A dark page's side bar (236) down the left, a card (228, the commonest
   // grey) right of it with a margin of the side bar's ground round it, a
