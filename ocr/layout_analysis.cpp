@@ -284,25 +284,30 @@ std::vector<DocumentContainer> analysePane(const PageLayout& page, std::optional
 }  // namespace
 
 std::vector<DocumentContainer> analyseLayout(const PageLayout& page) {
-  const std::vector<int> edges = paneEdges(page);
+  const Panes panes = panesOf(page);
+  const std::vector<int>& edges = panes.edges;
   if (edges.empty()) return analysePane(page, std::nullopt);
   // Measured on the whole page: the panes' rules, tables and lists are set
   // alike, and a pane of a few large lines would judge its own by them.
   const int lineHeight = medianHeight(preparedLines(page));
   std::vector<DocumentContainer> documents;
+  auto analyse = [&](const PageLayout& pane) {
+    for (DocumentContainer& document : analysePane(pane, lineHeight)) {
+      documents.push_back(std::move(document));
+    }
+  };
+  if (panes.top > 0) analyse(paneOf(page, {0, 0, page.width, panes.top}));
   int left = 0;
   for (size_t k = 0; k <= edges.size(); ++k) {
     const int right = k < edges.size() ? edges[k] : page.width;
-    PageLayout pane = paneOf(page, left, right);
+    PageLayout pane = paneOf(page, {left, panes.top, right, page.height});
     // A narrow pane at the page's left or right edge is a side bar, on a
     // ground of its own or not.
     const bool edge = k == 0 || k == edges.size();
     if (edge && (right - left) * 5 <= page.width * 2) {
-      pane.panels.push_back({{left, 0, right, page.height}});
+      pane.panels.push_back({{left, panes.top, right, page.height}});
     }
-    for (DocumentContainer& document : analysePane(pane, lineHeight)) {
-      documents.push_back(std::move(document));
-    }
+    analyse(pane);
     left = right;
   }
   return documents;

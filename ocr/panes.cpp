@@ -26,9 +26,12 @@ bool runsAcross(const LayoutLine& line, int x, int margin) {
   return line.words.empty() && line.box.left < x - margin && line.box.right > x + margin;
 }
 
-bool crossed(const PageLayout& page, int x, int margin) {
-  const bool byLine = std::any_of(page.lines.begin(), page.lines.end(),
-                                  [&](const LayoutLine& line) { return runsAcross(line, x, margin); });
+// Whether a line below `from`, where the edge at `x` begins, runs across it,
+// or a table's row rule crosses it there.
+bool crossed(const PageLayout& page, int x, int margin, int from) {
+  const bool byLine = std::any_of(page.lines.begin(), page.lines.end(), [&](const LayoutLine& line) {
+    return line.box.bottom > from && runsAcross(line, x, margin);
+  });
   // Rows of a table are ruled across its column rules, text on both sides
   // above and below a rule; panes' lists are ruled up to their edge, and a
   // window's title bar above them all.
@@ -42,7 +45,8 @@ bool crossed(const PageLayout& page, int x, int margin) {
   };
   const bool byRule = std::any_of(page.horizontalRules.begin(), page.horizontalRules.end(),
                                   [&](const PixelRect& rule) {
-                                    return rule.left < x - margin && rule.right > x + margin &&
+                                    return rule.top >= from && rule.left < x - margin &&
+                                           rule.right > x + margin &&
                                            wordsAt(rule, true, true) && wordsAt(rule, false, true) &&
                                            wordsAt(rule, true, false) && wordsAt(rule, false, false);
                                   });
@@ -154,43 +158,49 @@ bool inRowsAcross(const PageLayout& page, int x) {
 
 }  // namespace
 
-std::vector<int> paneEdges(const PageLayout& page) {
-  std::vector<int> candidates;
+Panes panesOf(const PageLayout& page) {
+  // Each edge with where it begins: a rule drawn under a title bar begins
+  // below it.
+  std::vector<std::pair<int, int>> candidates;
   const int tall = static_cast<int>(kPaneHeight * page.height);
   for (const Panel& panel : page.panels) {
     if (panel.box.height() < tall) continue;
-    candidates.push_back(panel.box.left);
-    candidates.push_back(panel.box.right);
+    candidates.emplace_back(panel.box.left, panel.box.top);
+    candidates.emplace_back(panel.box.right, panel.box.top);
   }
   for (const PixelRect& rule : page.verticalRules) {
-    if (rule.height() >= tall) candidates.push_back(rule.midX());
+    if (rule.height() >= tall) candidates.emplace_back(rule.midX(), rule.top);
   }
-  candidates.insert(candidates.end(), page.groundEdges.begin(), page.groundEdges.end());
+  for (int x : page.groundEdges) candidates.emplace_back(x, 0);
   std::vector<PixelRect> boxes;
   for (const LayoutLine& line : page.lines) boxes.push_back(line.box);
   const int margin = std::max(2, typicalHeight(boxes) / 4);
-  for (int x : stackEdges(page.panels, page.height, margin)) candidates.push_back(x);
+  for (int x : stackEdges(page.panels, page.height, margin)) candidates.emplace_back(x, 0);
   // A blank gutter parts panes where the lines beside it keep rows of their
   // own; an edge drawn in it is the one.
   for (const std::pair<int, int>& gutter : gutters(page, 8 * margin)) {
     const int from = gutter.first, to = gutter.second;
     const int x = (from + to) / 2;
-    const bool drawn = std::any_of(candidates.begin(), candidates.end(),
-                                   [&](int edge) { return edge >= from && edge <= to; });
-    if (!drawn && !inRowsAcross(page, x)) candidates.push_back(x);
+    const bool drawn = std::any_of(candidates.begin(), candidates.end(), [&](const auto& edge) {
+      return edge.first >= from && edge.first <= to;
+    });
+    if (!drawn && !inRowsAcross(page, x)) candidates.emplace_back(x, 0);
   }
   std::sort(candidates.begin(), candidates.end());
-  std::vector<int> edges;
-  for (int x : candidates) {
+  Panes panes;
+  for (const std::pair<int, int>& candidate : candidates) {
+    const int x = candidate.first, from = candidate.second;
     // The page's own edges part nothing; one edge drawn twice is one.
     if (x <= margin || x >= page.width - margin) continue;
-    if (!edges.empty() && x - edges.back() <= 4 * margin) continue;
-    if (!crossed(page, x, margin) && wordsOnBothSides(page, x)) edges.push_back(x);
+    if (!panes.edges.empty() && x - panes.edges.back() <= 4 * margin) continue;
+    if (crossed(page, x, margin, from) || !wordsOnBothSides(page, x)) continue;
+    panes.edges.push_back(x);
+    if (crossed(page, x, margin, 0)) panes.top = std::max(panes.top, from);
   }
-  return edges;
+  return panes;
 }
 
-PageLayout paneOf(const PageLayout& page, int left, int right) {
+PageLayout paneOf(const PageLayout& page, const PixelRect& area) {
   PageLayout pane;
   pane.width = page.width;
   pane.height = page.height;
@@ -199,10 +209,10 @@ PageLayout paneOf(const PageLayout& page, int left, int right) {
     LayoutLine part = line;
     part.words.clear();
     for (const LayoutWord& word : line.words) {
-      if (word.box.midX() >= left && word.box.midX() < right) part.words.push_back(word);
+      if (containsPoint(area, word.box.midX(), word.box.midY())) part.words.push_back(word);
     }
     if (part.words.size() == line.words.size()) {
-      if (line.words.empty() && (line.box.midX() < left || line.box.midX() >= right)) continue;
+      if (line.words.empty() && !containsPoint(area, line.box.midX(), line.box.midY())) continue;
       pane.lines.push_back(line);
       continue;
     }
@@ -215,10 +225,15 @@ PageLayout paneOf(const PageLayout& page, int left, int right) {
     }
     pane.lines.push_back(std::move(part));
   }
-  auto reaches = [&](const PixelRect& box) { return box.right > left && box.left < right; };
+  auto reaches = [&](const PixelRect& box) {
+    return box.right > area.left && box.left < area.right && box.bottom > area.top &&
+           box.top < area.bottom;
+  };
   auto clipped = [&](PixelRect box) {
-    box.left = std::max(box.left, left);
-    box.right = std::min(box.right, right);
+    box.left = std::max(box.left, area.left);
+    box.right = std::min(box.right, area.right);
+    box.top = std::max(box.top, area.top);
+    box.bottom = std::min(box.bottom, area.bottom);
     return box;
   };
   for (const Panel& panel : page.panels) {

@@ -8,12 +8,20 @@
 
 #include "page_records.h"
 
-// Where the page parts into panes, left to right: the edges of a tinted
-// ground or of a ground down the page, or the vertical rules that run down
-// most of the page, that no line and no horizontal rule crosses, with lines
-// on both sides. None for a page of one pane.
-std::vector<int> paneEdges(const PageLayout& page);
+// A window's panes: a band across the top (a title bar, a tool bar) and
+// the panes side by side below it.
+struct Panes {
+  int top = 0;             // where the band ends; 0 for none
+  std::vector<int> edges;  // where the panes part, left to right
+};
 
-// The part of `page` between `left` and `right`: the lines whose middle lies
-// there, and the rules and panels that reach into it.
-PageLayout paneOf(const PageLayout& page, int left, int right);
+// Where the page parts into panes: the edges of a tinted ground or of a
+// ground down the page, the vertical rules that run down most of the page,
+// or blank gutters, that no line and no horizontal rule crosses below where
+// the edge begins, with lines on both sides. Lines above a drawn edge's
+// start that run across it make the band. No edges for a page of one pane.
+Panes panesOf(const PageLayout& page);
+
+// The part of `page` in `area`: the lines whose words' middles lie there,
+// and the rules and panels that reach into it, cut to it.
+PageLayout paneOf(const PageLayout& page, const PixelRect& area);

@@ -241,13 +241,15 @@ class TesseractEngine : public RecognitionEngine {
     std::vector<Line> found;
     int ground = 255;
     PageLayout features = pageFeaturesOf(image.get(), std::move(frame), &ground);
-    const std::vector<int> panes = paneEdges(features);
+    // Under a band across the top, the panes are laid out apart but read
+    // whole: a pane cut out below the band read its narrow column worse.
+    const Panes panes = panesOf(features);
     features.lines.clear();
     // A Latin page is recognized on the layout already found: finding it
     // again cost a tenth to a fifth of the recognition.
     bool read = false;
-    if (!panes.empty()) {
-      read = recognizePanes(api.get(), text, dpi, panes, &found);
+    if (!panes.edges.empty() && panes.top == 0) {
+      read = recognizePanes(api.get(), text, dpi, panes.edges, &found);
     } else if (layoutKept && !eastAsianPage ? api->Recognize(nullptr) == 0
                                             : recognize(api.get(), text, dpi)) {
       found = collectLines(api.get(), text);

@@ -35,9 +35,9 @@ PageLayout chat() {
 
 TEST(Panes, ATintedSideBarDownThePageIsAPane) {
   const PageLayout p = chat();
-  EXPECT_EQ(std::vector<int>{300}, paneEdges(p));
+  EXPECT_EQ(std::vector<int>{300}, panesOf(p).edges);
   // Each pane gets the words on its side of a line read across.
-  const PageLayout bar = paneOf(p, 0, 300), messages = paneOf(p, 300, 1000);
+  const PageLayout bar = paneOf(p, {0, 0, 300, 1000}), messages = paneOf(p, {300, 0, 1000, 1000});
   ASSERT_EQ(5u, bar.lines.size());
   EXPECT_EQ("# random", bar.lines[4].text);
   EXPECT_EQ((PixelRect{20, 260, 98, 280}), bar.lines[4].box);
@@ -51,24 +51,24 @@ TEST(Panes, NoEdgeThatTextOrATablesRuleCrossesOrWithTextOnOneSide) {
   // A line of prose that runs over the edge, a word space apart.
   PageLayout prose = p;
   prose.lines.push_back(line("a sentence that runs on across", 200, 400));
-  EXPECT_TRUE(paneEdges(prose).empty());
+  EXPECT_TRUE(panesOf(prose).edges.empty());
   // A row rule across the edge, text on both sides above and below it: a
   // table's column rule, not a pane's. A title bar's rule above all the
   // text is none.
   PageLayout ruled = p;
   ruled.horizontalRules.push_back({10, 90, 900, 91});
-  EXPECT_EQ(std::vector<int>{300}, paneEdges(ruled));
+  EXPECT_EQ(std::vector<int>{300}, panesOf(ruled).edges);
   ruled.horizontalRules.push_back({10, 130, 900, 131});
-  EXPECT_TRUE(paneEdges(ruled).empty());
+  EXPECT_TRUE(panesOf(ruled).edges.empty());
   // A tall code panel with text inside only.
   PageLayout code = page({line("int main() {", 60, 100), line("return 0;", 80, 130),
                           line("}", 60, 160), line("More text below.", 40, 900)});
   code.width = 1000;
   code.panels.push_back({{40, 80, 700, 880}});
-  EXPECT_TRUE(paneEdges(code).empty());
+  EXPECT_TRUE(panesOf(code).edges.empty());
   // A panel as tall and wide as the page has no edge inside it.
   p.panels = {{{0, 0, 1000, 1000}}};
-  EXPECT_TRUE(paneEdges(p).empty());
+  EXPECT_TRUE(panesOf(p).edges.empty());
 }
 
 bool hasTable(const PageLayout& p) {
@@ -99,10 +99,10 @@ TEST(Panes, CardsStackedDownHalfThePageShareTheirEdge) {
   PageLayout p = page(lines);
   p.width = 1000;
   p.panels = {{{280, 100, 900, 300}}, {{280, 320, 900, 620}}};
-  EXPECT_EQ(std::vector<int>{280}, paneEdges(p));  // nothing right of the cards
+  EXPECT_EQ(std::vector<int>{280}, panesOf(p).edges);  // nothing right of the cards
   // One card alone runs down too little of the page.
   p.panels.pop_back();
-  EXPECT_TRUE(paneEdges(p).empty());
+  EXPECT_TRUE(panesOf(p).edges.empty());
 }
 
 TEST(Panes, ANarrowPaneAtTheLeftEdgeIsASideBarWithoutATint) {
@@ -121,6 +121,26 @@ TEST(Panes, ANarrowPaneAtTheLeftEdgeIsASideBarWithoutATint) {
   EXPECT_FALSE(hasTable(p));
 }
 
+TEST(Panes, ATitleBarAcrossTheTopIsABandAboveThePanes) {
+  // A rule down the page from under the title bar, whose title runs on
+  // across it; the side bar shares the page's ground.
+  PageLayout p = chat();
+  p.panels.clear();
+  p.lines.push_back(line("Weekly plan saved a minute ago", 20, 20));
+  p.verticalRules.push_back({300, 60, 302, 1000});
+  const Panes panes = panesOf(p);
+  EXPECT_EQ(std::vector<int>{301}, panes.edges);
+  EXPECT_EQ(60, panes.top);
+  // The band holds the title whole, the side bar below it none of it.
+  const PageLayout band = paneOf(p, {0, 0, 1000, panes.top});
+  ASSERT_EQ(1u, band.lines.size());
+  EXPECT_EQ("Weekly plan saved a minute ago", band.lines[0].text);
+  EXPECT_EQ(5u, paneOf(p, {0, panes.top, 301, 1000}).lines.size());
+  // A rule from the top is crossed by the title: no panes.
+  p.verticalRules.back().top = 0;
+  EXPECT_TRUE(panesOf(p).edges.empty());
+}
+
 // An article's column of prose at the left and a column of links beside it
 // from `links` on, a blank gutter between, the links `pitch` apart from
 // `top` on.
@@ -135,11 +155,11 @@ PageLayout article(int pitch, int top = 110, int links = 620) {
 
 TEST(Panes, ABlankGutterPartsColumnsThatKeepRowsOfTheirOwn) {
   // The prose ends at 534: a gutter of 86 px, over four lines' heights.
-  const std::vector<int> edges = paneEdges(article(56));
+  const std::vector<int> edges = panesOf(article(56)).edges;
   ASSERT_EQ(1u, edges.size());
   EXPECT_NEAR(577, edges[0], 1);
   // Links that stand in the prose's rows are a borderless table's column.
-  EXPECT_TRUE(paneEdges(article(40, 100)).empty());
+  EXPECT_TRUE(panesOf(article(40, 100)).edges.empty());
   // A gutter narrower than two lines' heights parts no columns.
   PageLayout narrow = article(56);
   for (LayoutLine& l : narrow.lines) {
@@ -148,7 +168,7 @@ TEST(Panes, ABlankGutterPartsColumnsThatKeepRowsOfTheirOwn) {
     l.box.right -= 60;
     for (LayoutWord& w : l.words) w.box.left -= 60, w.box.right -= 60;
   }
-  EXPECT_TRUE(paneEdges(narrow).empty());
+  EXPECT_TRUE(panesOf(narrow).edges.empty());
 }
 
 TEST(Panes, ANarrowPaneAtTheRightEdgeIsASideBarToo) {
