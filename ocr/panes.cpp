@@ -179,10 +179,10 @@ Panes panesOf(const PageLayout& page) {
   // A blank gutter parts panes where the lines beside it keep rows of their
   // own; an edge drawn in it is the one.
   for (const std::pair<int, int>& gutter : gutters(page, 8 * margin)) {
-    const int from = gutter.first, to = gutter.second;
-    const int x = (from + to) / 2;
+    const int left = gutter.first, right = gutter.second;
+    const int x = (left + right) / 2;
     const bool drawn = std::any_of(candidates.begin(), candidates.end(), [&](const auto& edge) {
-      return edge.first >= from && edge.first <= to;
+      return edge.first >= left && edge.first <= right;
     });
     if (!drawn && !inRowsAcross(page, x)) candidates.emplace_back(x, 0);
   }

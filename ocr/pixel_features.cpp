@@ -104,14 +104,7 @@ int commonGreyIn(Pix* grey, const PixelRect& box) {
   BOX* clip = boxCreate(box.left, box.top, box.width(), box.height());
   PixPtr part(clip ? pixClipRectangle(grey, clip, nullptr) : nullptr);
   boxDestroy(&clip);
-  if (!part) return 0;
-  NUMA* histogram = pixGetGrayHistogram(part.get(), std::max(1, box.width() / 200));
-  if (!histogram) return 0;
-  l_float32 most = 0;
-  l_int32 at = 0;
-  numaGetMax(histogram, &most, &at);
-  numaDestroy(&histogram);
-  return at;
+  return part ? commonGreys(part.get()).first : 0;
 }
 
 // Regions of another ground than the page's, at least `size` across both

@@ -157,14 +157,17 @@ TEST(CellMarks, OneMarkOfAboutALinesSizeInACell) {
 
 TEST(PixelFeatures, FaintRulesOfAWhiteCardOnAGreyPage) {
   // A grey page (242) with a white card whose rows are parted by rules of
-  // 232, lighter than the page itself, and one darker rule on the page.
-  PixPtr grey(pixCreate(800, 400, 8));
-  fillRect(grey.get(), 0, 0, 800, 400, 242);
+  // 232, lighter than the page itself, one darker rule on the page, and a
+  // code block's darker tint under it.
+  PixPtr grey(pixCreate(800, 600, 8));
+  fillRect(grey.get(), 0, 0, 800, 600, 242);
   fillRect(grey.get(), 100, 50, 600, 200, 255);
   fillRect(grey.get(), 100, 116, 600, 1, 232);
   fillRect(grey.get(), 100, 182, 600, 1, 232);
   fillRect(grey.get(), 100, 320, 600, 1, 200);
-  PageLayout page = layoutOf(800, 400);
+  fillRect(grey.get(), 100, 380, 600, 150, 232);
+  fillRect(grey.get(), 140, 420, 300, 14, 40);
+  PageLayout page = layoutOf(800, 600);
   LayoutLine line;
   line.text = "Weekly summary";
   line.box = {120, 70, 260, 90};
@@ -177,6 +180,10 @@ TEST(PixelFeatures, FaintRulesOfAWhiteCardOnAGreyPage) {
   std::sort(ys.begin(), ys.end());
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
   EXPECT_EQ((std::vector<int>{116, 182, 320}), ys);
+  // The card is lighter than the page, a code block never is.
+  ASSERT_EQ(2u, page.panels.size());
+  EXPECT_TRUE(page.panels[0].lighter);
+  EXPECT_FALSE(page.panels[1].lighter);
 }
 
 TEST(PixelFeatures, ADimmedScreenBehindADialogAndItsShadowGoLight) {
@@ -201,19 +208,6 @@ TEST(PixelFeatures, ADimmedScreenBehindADialogAndItsShadowGoLight) {
   fillRect(grey.get(), 0, 0, 200, 500, 128);
   EXPECT_FALSE(liftDimmedGround(grey.get()));
   EXPECT_EQ(128, at(20, 20));
-}
-
-TEST(PixelFeatures, ACardLighterThanThePageAndACodeBlockDarker) {
-  PixPtr grey(pixCreate(900, 600, 8));
-  fillRect(grey.get(), 0, 0, 900, 600, 242);
-  fillRect(grey.get(), 100, 50, 600, 200, 255);  // a white card
-  fillRect(grey.get(), 100, 350, 600, 150, 232);  // a code block's tint
-  for (int y : {80, 380, 420}) fillRect(grey.get(), 140, y, 300, 14, 40);
-  PageLayout page = layoutOf(900, 600);
-  findPixelFeatures(grey.get(), &page);
-  ASSERT_EQ(2u, page.panels.size());
-  EXPECT_TRUE(page.panels[0].lighter);
-  EXPECT_FALSE(page.panels[1].lighter);
 }
 
 TEST(PixelFeatures, WhereAGroundDownThePageMeetsACard) {
