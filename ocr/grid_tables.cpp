@@ -541,6 +541,38 @@ class RuledTables {
 
 }  // namespace
 
+namespace {
+
+// The grid of the rows `ys` and the column rules `columns`. A rule that
+// spans the rows at the top or bottom alone (a formula bar's divider, on the
+// rule a sheet's grid starts at) draws no column of the grid: rows spanned
+// by fewer than two column rules are left out at both ends, and with them
+// the columns that only they hold.
+RuleGrid gridOf(std::vector<int> ys, const std::vector<PixelRect>& columns, int tolerance) {
+  auto spans = [&](const PixelRect& rule, size_t row) {
+    return rule.top <= ys[row] + tolerance && rule.bottom >= ys[row + 1] - tolerance;
+  };
+  auto ruled = [&](size_t row) {
+    return std::count_if(columns.begin(), columns.end(),
+                         [&](const PixelRect& rule) { return spans(rule, row); }) >= 2;
+  };
+  while (ys.size() >= 2 && !ruled(0)) ys.erase(ys.begin());
+  while (ys.size() >= 2 && !ruled(ys.size() - 2)) ys.pop_back();
+  RuleGrid grid;
+  for (const PixelRect& rule : columns) {
+    for (size_t row = 0; row + 1 < ys.size(); ++row) {
+      if (!spans(rule, row)) continue;
+      grid.xs.push_back(rule.midX());
+      break;
+    }
+  }
+  grid.xs = distinct(grid.xs, tolerance);
+  grid.ys = std::move(ys);
+  return grid;
+}
+
+}  // namespace
+
 std::vector<RuleGrid> ruleGrids(const std::vector<PixelRect>& across,
                                const std::vector<PixelRect>& down, int tolerance) {
   auto crosses = [&](const PixelRect& a, const PixelRect& b) {
@@ -561,17 +593,17 @@ std::vector<RuleGrid> ruleGrids(const std::vector<PixelRect>& across,
   }
   std::vector<RuleGrid> grids;
   for (size_t root = 0; root < n; ++root) {
-    RuleGrid grid;
+    std::vector<int> ys;
+    std::vector<PixelRect> columns;
     for (size_t i = 0; i < n; ++i) {
       if (find(i) != root) continue;
       if (i < across.size()) {
-        grid.ys.push_back(across[i].midY());
+        ys.push_back(across[i].midY());
       } else {
-        grid.xs.push_back(down[i - across.size()].midX());
+        columns.push_back(down[i - across.size()]);
       }
     }
-    grid.ys = distinct(grid.ys, tolerance);
-    grid.xs = distinct(grid.xs, tolerance);
+    RuleGrid grid = gridOf(distinct(ys, tolerance), columns, tolerance);
     if (grid.ys.size() >= 2 && grid.xs.size() >= 2) grids.push_back(std::move(grid));
   }
   return grids;

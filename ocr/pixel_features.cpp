@@ -54,6 +54,8 @@ constexpr int kRuleContrast = 15;
 // Han, kana and Hangul lines have a dense band of at least this share of
 // their height (measured 85-100 %); mixed-case Latin lines 50-70 %.
 constexpr int kSquareBand = 80;
+// A table row's fill is at most this many lines tall.
+constexpr int kRowLines = 3;
 // Panels are tinted only slightly: a code block on white is 248 against 255.
 constexpr int kPanelContrast = 3;
 
@@ -65,37 +67,85 @@ int medianLineHeight(const PageLayout& page) {
   return std::max(8, heights[heights.size() / 2]);
 }
 
-// The boxes of the dark runs at least `length` long one way and at most
-// `thickness` the other, found by opening the binary image with a line.
-std::vector<PixelRect> rulings(Pix* binary, int length, int thickness, bool horizontal) {
+// The boxes of the connected components of `binary`.
+std::vector<PixelRect> componentBoxes(Pix* binary) {
   std::vector<PixelRect> found;
-  PixPtr opened(horizontal ? pixOpenBrick(nullptr, binary, length, 1)
-                           : pixOpenBrick(nullptr, binary, 1, length));
-  if (!opened) return found;
-  BOXA* boxes = pixConnCompBB(opened.get(), 8);
+  BOXA* boxes = binary ? pixConnCompBB(binary, 8) : nullptr;
   if (!boxes) return found;
   for (l_int32 i = 0; i < boxaGetCount(boxes); ++i) {
     l_int32 x, y, w, h;
-    if (boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h) != 0) continue;
-    if ((horizontal ? h : w) <= thickness) found.push_back({x, y, x + w, y + h});
+    if (boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h) == 0) found.push_back({x, y, x + w, y + h});
   }
   boxaDestroy(&boxes);
   return found;
 }
 
+// The boxes of the dark runs at least `length` long one way and at most
+// `thickness` the other, found by opening the binary image with a line. A
+// rule that runs into a filled header row or a tinted cell merges with it:
+// the parts thicker than a rule are taken out, so that the rest of the rule
+// stays one. Those thick parts go to `fills` when asked for.
+std::vector<PixelRect> rulings(Pix* binary, int length, int thickness, bool horizontal,
+                               std::vector<PixelRect>* fills = nullptr) {
+  std::vector<PixelRect> found;
+  PixPtr opened(horizontal ? pixOpenBrick(nullptr, binary, length, 1)
+                           : pixOpenBrick(nullptr, binary, 1, length));
+  if (!opened) return found;
+  PixPtr thick(horizontal ? pixOpenBrick(nullptr, opened.get(), 1, thickness + 1)
+                          : pixOpenBrick(nullptr, opened.get(), thickness + 1, 1));
+  if (!thick) return found;
+  PixPtr thin(pixSubtract(nullptr, opened.get(), thick.get()));
+  for (const PixelRect& r : componentBoxes(thin.get())) {
+    const bool along = (horizontal ? r.width() : r.height()) >= length;
+    if (along && (horizontal ? r.height() : r.width()) <= thickness) found.push_back(r);
+  }
+  if (fills) *fills = componentBoxes(thick.get());
+  return found;
+}
+
+// A row of a grid filled dark (a header, a tinted row) hides the column
+// rules that cross it, which end at its edges. Where two or more do, the
+// fill is the grid's: its edges bound its row as rules, and the column rules
+// run on through it. A tinted band no column rule meets stays a band.
+void fillGridRow(const PixelRect& fill, std::vector<PixelRect>* horizontal,
+                 std::vector<PixelRect>* vertical) {
+  constexpr int kSlack = 2;
+  auto above = [&](const PixelRect& r) { return std::abs(r.bottom - fill.top) <= kSlack; };
+  auto below = [&](const PixelRect& r) { return std::abs(r.top - fill.bottom) <= kSlack; };
+  std::vector<PixelRect*> meeting;
+  for (PixelRect& rule : *vertical) {
+    if (rule.midX() >= fill.left && rule.midX() < fill.right && (above(rule) || below(rule))) {
+      meeting.push_back(&rule);
+    }
+  }
+  if (meeting.size() < 2) return;
+  for (PixelRect* rule : meeting) {
+    if (above(*rule)) rule->bottom = fill.bottom;
+    if (below(*rule)) rule->top = fill.top;
+  }
+  horizontal->push_back({fill.left, fill.top, fill.right, fill.top + 1});
+  horizontal->push_back({fill.left, fill.bottom - 1, fill.right, fill.bottom});
+}
+
 // `typical` is the usual line height: a rule is longer than the strokes of
-// large type, and a table's vertical rule spans at least a row.
-void rulesAt(Pix* grey, int threshold, int typical, std::vector<PixelRect>* horizontal,
-             std::vector<PixelRect>* vertical) {
+// large type, and a table's vertical rule spans at least a row. A grid's
+// rows filled dark are no taller than `rowHeight`.
+void rulesAt(Pix* grey, int threshold, int typical, int rowHeight,
+             std::vector<PixelRect>* horizontal, std::vector<PixelRect>* vertical) {
   PixPtr binary(pixThresholdToBinary(grey, threshold));
   if (!binary) return;
   const int width = pixGetWidth(grey), height = pixGetHeight(grey);
   const int thickness = std::max(4, std::min(width, height) / 150);
+  std::vector<PixelRect> fills;
   // Rules run across several words; letters are far shorter.
-  *horizontal = rulings(binary.get(), std::max({40, width / 20, 3 * typical}), thickness, true);
+  *horizontal =
+      rulings(binary.get(), std::max({40, width / 20, 3 * typical}), thickness, true, &fills);
   // The bar drawn before a heading or a quotation is a third of a line wide.
   *vertical = rulings(binary.get(), std::max({24, height / 30, 2 * typical}),
                       std::max(thickness, typical / 3), false);
+  for (const PixelRect& fill : fills) {
+    if (fill.height() <= rowHeight) fillGridRow(fill, horizontal, vertical);
+  }
 }
 
 // The commonest grey of `grey` inside `box`: a panel's tint, which its text
@@ -506,8 +556,10 @@ std::optional<CellMark> markIn(Pix* ink, const PixelRect& cell, int lineHeight) 
   return CellMark{*text, mark->box};
 }
 
-void findRules(Pix* grey, std::vector<PixelRect>* horizontal, std::vector<PixelRect>* vertical) {
-  rulesAt(grey, commonGreys(grey).first - kRuleContrast, 0, horizontal, vertical);
+void findRules(Pix* grey, int lineHeight, std::vector<PixelRect>* horizontal,
+               std::vector<PixelRect>* vertical) {
+  rulesAt(grey, commonGreys(grey).first - kRuleContrast, 0, kRowLines * lineHeight, horizontal,
+          vertical);
 }
 
 namespace {
@@ -807,7 +859,7 @@ void rulesInLighterPanels(Pix* grey, int ground, int typical, PageLayout* page) 
     const int own = commonGreys(clip.get()).first;
     if (own - ground < kPanelContrast) continue;
     std::vector<PixelRect> across, down;
-    rulesAt(clip.get(), own - kRuleContrast, typical, &across, &down);
+    rulesAt(clip.get(), own - kRuleContrast, typical, kRowLines * typical, &across, &down);
     for (PixelRect r : across) {
       page->horizontalRules.push_back({r.left + p.left, r.top + p.top, r.right + p.left, r.bottom + p.top});
     }
@@ -864,8 +916,8 @@ int findPageFeatures(Pix* grey, PageLayout* page) {
   const int typical = medianLineHeight(*page);
   const int ground = groundOf(grey, typical, &page->panels);
   page->groundEdges = groundEdgesOf(grey, commonGreys(grey).first);
-  rulesAt(grey, std::max(1, ground - kRuleContrast), typical, &page->horizontalRules,
-          &page->verticalRules);
+  rulesAt(grey, std::max(1, ground - kRuleContrast), typical, kRowLines * typical,
+          &page->horizontalRules, &page->verticalRules);
   rulesInLighterPanels(grey, ground, typical, page);
   return ground;
 }

@@ -25,8 +25,10 @@ int findPageFeatures(Pix* grey, PageLayout* page);
 // ground `ground`.
 void findLineFeatures(Pix* grey, int ground, PageLayout* page);
 
-// The long thin dark lines of `grey`: table rulings and separators.
-void findRules(Pix* grey, std::vector<PixelRect>* horizontal, std::vector<PixelRect>* vertical);
+// The long thin dark lines of `grey`: table rulings and separators, and the
+// edges of rows filled dark, at most a few lines (`lineHeight`) tall.
+void findRules(Pix* grey, int lineHeight, std::vector<PixelRect>* horizontal,
+               std::vector<PixelRect>* vertical);
 
 // Paints over the underlines of `grey` (links, misspellings) with the ground
 // just below them: thin dark runs at least `length` long that the text above

@@ -325,7 +325,7 @@ class TesseractEngine : public RecognitionEngine {
   // null when it has none.
   static PixPtr withoutGrids(Pix* image, int lineHeight, std::vector<PixelRect>* cells) {
     std::vector<PixelRect> across, down;
-    findRules(image, &across, &down);
+    findRules(image, lineHeight, &across, &down);
     const std::vector<RuleGrid> grids = ruleGrids(across, down, std::max(3, lineHeight / 3));
     if (grids.empty()) return nullptr;
     PixPtr rest(pixCopy(nullptr, image));

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     liftDimmedGround(image.get());
     erasePlainShapes(image.get(), 6 + (size > 0 ? data[0] % 40 : 0));
     std::vector<PixelRect> horizontal, vertical;
-    findRules(image.get(), &horizontal, &vertical);
+    findRules(image.get(), 6 + (size > 1 ? data[1] % 40 : 0), &horizontal, &vertical);
     PageLayout page;
     page.width = pixGetWidth(image.get());
     page.height = pixGetHeight(image.get());

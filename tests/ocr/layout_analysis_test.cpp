@@ -1170,6 +1170,16 @@ TEST(RuleGrids, CrossingRulesMakeAGridLoneOrParallelRulesDoNot) {
   ASSERT_EQ(1u, grids.size());
   EXPECT_EQ((std::vector<int>{100, 250, 399}), grids[0].xs);
   EXPECT_EQ((std::vector<int>{100, 150, 200}), grids[0].ys);
+  // A divider in a bar above, on the grid's top rule, draws no column: the
+  // bar is no row of the grid.
+  std::vector<PixelRect> barred = across;
+  barred.push_back({0, 60, 900, 61});
+  std::vector<PixelRect> divided = down;
+  divided.push_back({160, 60, 161, 101});
+  const std::vector<RuleGrid> sheet = ruleGrids(barred, divided, 3);
+  ASSERT_EQ(1u, sheet.size());
+  EXPECT_EQ((std::vector<int>{100, 250, 399}), sheet[0].xs);
+  EXPECT_EQ((std::vector<int>{100, 150, 200}), sheet[0].ys);
   // Rules one way only are no grid.
   EXPECT_TRUE(ruleGrids(across, {}, 3).empty());
   EXPECT_TRUE(ruleGrids({}, down, 3).empty());
