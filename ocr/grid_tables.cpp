@@ -67,6 +67,7 @@ class RuledTables {
       rules.push_back({p.left, p.bottom - 1, p.right, p.bottom});
       cardBottoms.push_back(rules.back());
     }
+    addSelectedRows(&rules);
     std::sort(rules.begin(), rules.end(),
               [](const PixelRect& a, const PixelRect& b) { return a.top < b.top; });
     // Rows may hold paragraphs; a rule of another width between two ends the table.
@@ -89,6 +90,26 @@ class RuledTables {
       }
       rowRuledTable(part, false);
     });
+  }
+
+  // A selected row is filled, and its fill hides the rules at its edges: a
+  // panel as wide as the rules, a row's height below one and above the
+  // next, draws them.
+  void addSelectedRows(std::vector<PixelRect>* rules) const {
+    const std::vector<PixelRect> drawn = *rules;
+    auto evenGap = [&](int gap, int height) { return std::abs(gap - height) * 10 <= 3 * height; };
+    for (const Panel& panel : state_.page.panels) {
+      const PixelRect& p = panel.box;
+      bool above = false, below = false;
+      for (const PixelRect& rule : drawn) {
+        if (!sameSpan(rule, p)) continue;
+        above = above || evenGap(p.top - rule.midY(), p.height());
+        below = below || evenGap(rule.midY() - p.bottom, p.height());
+      }
+      if (!above || !below) continue;
+      rules->push_back({p.left, p.top, p.right, p.top + 1});
+      rules->push_back({p.left, p.bottom - 1, p.right, p.bottom});
+    }
   }
 
   // Rules, bands and panels of one table start and end at the same x.

@@ -664,6 +664,30 @@ TEST(LayoutAnalysis, TintedHeaderIsTheFirstRowOfATableRuledBetweenRows) {
             tables[0]);
 }
 
+TEST(LayoutAnalysis, ASelectedRowsFillHidesItsRulesAndTheTableGoesOnThroughIt) {
+  // A file list ruled between rows (40 px apart), its second row selected:
+  // filled from rule to rule, the fill drawn over the two rules.
+  PageLayout p = page({line("Name", 50, 80), line("Size", 400, 80),
+                       line("plan.docx", 50, 120), line("248 KB", 400, 120),
+                       line("budget.xlsx", 50, 160), line("86 KB", 400, 160),
+                       line("guide.pdf", 50, 200), line("14 MB", 400, 200),
+                       line("shots.zip", 50, 240), line("2 GB", 400, 240)});
+  for (int y : {106, 146, 226, 266}) p.horizontalRules.push_back({40, y, 600, y + 1});
+  p.panels.push_back({{40, 147, 600, 186}});
+  auto docs = analyseLayout(p);
+  std::vector<std::vector<std::vector<std::string>>> tables;
+  for (const auto& d : docs) {
+    for (const auto& t : d.tables) tables.push_back(cells(t));
+  }
+  ASSERT_EQ(1u, tables.size());
+  EXPECT_EQ(std::vector<std::vector<std::string>>({{"Name", "Size"},
+                                                   {"plan.docx", "248 KB"},
+                                                   {"budget.xlsx", "86 KB"},
+                                                   {"guide.pdf", "14 MB"},
+                                                   {"shots.zip", "2 GB"}}),
+            tables[0]);
+}
+
 TEST(LayoutAnalysis, AGapUnderNoHeaderCellPartsWordsOfOneColumn) {
   // Code spans set apart in the last column stand at the same x in every
   // row: a gap no word crosses, but no header cell stands over it.
