@@ -260,11 +260,13 @@ std::vector<DocumentContainer> analysePane(const PageLayout& page, std::optional
   PageState state{split, std::vector<bool>(split.lines.size())};
   state.lineHeight = lineHeight.value_or(medianHeight(split.lines));
   // Drawn structure first: what lies in a table or a code block is neither
-  // a list nor a heading.
+  // a list nor a heading. A menu popped up over the page is drawn over it,
+  // its separators no table's rules.
+  std::vector<ListElement> lists = findPopupMenus(&state);
   std::vector<TableElement> tables = findRuledTables(&state);
   std::vector<TextElement> texts = findCodePanels(&state);
   for (TableElement& table : findAlignedTables(&state)) tables.push_back(std::move(table));
-  std::vector<ListElement> lists = findLists(&state);
+  for (ListElement& list : findLists(&state)) lists.push_back(std::move(list));
   // A side bar's menu belongs to no section of the page beside it.
   DocumentContainer sideBars;
   sideBars.lists = findMenus(&state);

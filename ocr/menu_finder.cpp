@@ -37,7 +37,106 @@ bool continues(const PixelRect& last, const PixelRect& next, int step, int lineH
   return step == 0 || (gap * 3 >= step * 2 && gap * 2 <= step * 3);
 }
 
+// A menu popped up over the page: a box clear of the page's edges, at most
+// a third of its width and half its height, holding several lines.
+bool isPopup(const PixelRect& panel, const PageLayout& page, int lineHeight) {
+  const bool clear = panel.left * 50 > page.width && panel.right * 50 < page.width * 49;
+  return clear && panel.width() * 3 <= page.width && panel.height() * 2 <= page.height &&
+         panel.height() >= static_cast<int>(kFewestEntries) * lineHeight;
+}
+
+// Whether `line` holds a part far right of its first (a shortcut's keys).
+bool hasFarPart(const LayoutLine& line, int lineHeight) {
+  for (size_t k = 1; k < line.words.size(); ++k) {
+    if (line.words[k].box.left - line.words[k - 1].box.right > 2 * lineHeight) return true;
+  }
+  return false;
+}
+
+// A line's words, one space apart.
+std::string wordsOf(const LayoutLine& line) {
+  std::string text;
+  for (const LayoutWord& word : line.words) text += (text.empty() ? "" : " ") + word.text;
+  return text.empty() ? line.text : text;
+}
+
+// The entries of a popped-up menu in `lines` (the free lines of its panel,
+// top to bottom): the lines at their leftmost edge, evenly spaced, each with
+// the shortcut that stands right of it on its row, if any. Empty unless
+// every line is one or the other and at most half the entries have one.
+std::vector<std::vector<size_t>> popupEntries(const PageState& state,
+                                              const std::vector<size_t>& lines) {
+  std::vector<std::vector<size_t>> entries;
+  if (lines.empty()) return entries;
+  int edge = state.line(lines.front()).box.left;
+  for (size_t i : lines) edge = std::min(edge, state.line(i).box.left);
+  size_t shortcuts = 0;
+  int step = 0;
+  for (size_t i : lines) {
+    const PixelRect& box = state.line(i).box;
+    if (std::abs(box.left - edge) * 2 <= state.lineHeight) {
+      if (!entries.empty()) {
+        const PixelRect& last = state.line(entries.back().front()).box;
+        if (!continues(last, box, step, state.lineHeight)) return {};
+        step = box.top - last.top;
+      }
+      entries.push_back({i});
+      shortcuts += hasFarPart(state.line(i), state.lineHeight);
+      continue;
+    }
+    if (entries.empty() || entries.back().size() > 1 ||
+        verticalOverlap(state.line(entries.back().front()).box, box) * 2 < box.height()) {
+      return {};
+    }
+    entries.back().push_back(i);
+    ++shortcuts;
+  }
+  if (entries.size() < kFewestEntries || shortcuts * 2 > entries.size()) return {};
+  // Entries are set in one size; a card's figure stands out in large type.
+  int lowest = state.line(lines.front()).box.height(), highest = lowest;
+  for (const std::vector<size_t>& entry : entries) {
+    lowest = std::min(lowest, state.line(entry.front()).box.height());
+    highest = std::max(highest, state.line(entry.front()).box.height());
+  }
+  if (highest * 4 > lowest * 5) return {};
+  return entries;
+}
+
 }  // namespace
+
+std::vector<ListElement> findPopupMenus(PageState* state) {
+  std::vector<ListElement> menus;
+  for (const Panel& panel : state->page.panels) {
+    if (!isPopup(panel.box, state->page, state->lineHeight)) continue;
+    std::vector<size_t> lines;
+    for (size_t i = 0; i < state->page.lines.size(); ++i) {
+      const PixelRect& box = state->line(i).box;
+      if (!state->used[i] && containsPoint(panel.box, box.midX(), box.midY())) lines.push_back(i);
+    }
+    std::sort(lines.begin(), lines.end(),
+              [&](size_t a, size_t b) { return state->line(a).box.top < state->line(b).box.top; });
+    const std::vector<std::vector<size_t>> entries = popupEntries(*state, lines);
+    // Its entries fill it, where a column's few lines leave it empty.
+    if (entries.empty() || (state->line(lines.back()).box.bottom - state->line(lines.front()).box.top) *
+                                   10 < panel.box.height() * 6) {
+      continue;
+    }
+    ListElement menu;
+    PixelRect area = state->line(lines.front()).box;
+    for (const std::vector<size_t>& entry : entries) {
+      std::string text;
+      for (size_t i : entry) {
+        text += (text.empty() ? "" : " ") + wordsOf(state->line(i));
+        area = unite(area, state->line(i).box);
+        state->used[i] = true;
+      }
+      menu.items.push_back({text, std::nullopt});
+    }
+    menu.region = state->normalized(area);
+    menus.push_back(std::move(menu));
+  }
+  return menus;
+}
 
 std::vector<ListElement> findMenus(PageState* state) {
   std::vector<ListElement> menus;

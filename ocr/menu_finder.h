@@ -10,3 +10,9 @@
 // another at one left edge, evenly spaced, with no markers. Each is a list
 // of unmarked items. Marks the lines they take as used.
 std::vector<ListElement> findMenus(PageState* state);
+
+// The menus that pop up over a page (a context menu): a panel clear of the
+// page's edges and narrow, all of whose lines stand one under another at one
+// left edge, evenly spaced, a shortcut right of at most half of them. Each
+// is a list of unmarked items. Marks the lines they take as used.
+std::vector<ListElement> findPopupMenus(PageState* state);

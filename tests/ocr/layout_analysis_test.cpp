@@ -1173,6 +1173,39 @@ TEST(LayoutAnalysis, LinesOfAPanelInsideThePageOrUnevenlySetAreNoMenu) {
   EXPECT_TRUE(allLists(analyseLayout(uneven)).empty());
 }
 
+TEST(LayoutAnalysis, AMenuPoppedUpOverThePageIsAListItsShortcutsInItsItems) {
+  // A context menu over a file list: five entries 40 px apart, a separator's
+  // wider gap after the third, two shortcuts at the right, one read in its
+  // entry's line and one read as a line of its own.
+  PageLayout p = page({line("Open with", 420, 400), line("Download     Ctrl+D", 420, 440),
+                       line("Rename", 420, 480), line("F2", 600, 481), line("Share", 420, 530),
+                       line("File details", 420, 570)});
+  p.panels.push_back({{400, 380, 640, 610}});
+  std::vector<ListElement> lists = allLists(analyseLayout(p));
+  ASSERT_EQ(1u, lists.size());
+  std::vector<std::string> items;
+  for (const auto& item : lists[0].items) items.push_back(item.itemString);
+  EXPECT_EQ(std::vector<std::string>({"Open with", "Download Ctrl+D", "Rename F2", "Share",
+                                      "File details"}),
+            items);
+
+  // A card of settings, a value right of every label, is no menu; nor is a
+  // box whose lines are not one under another, nor a card with a figure in
+  // large type between its lines.
+  PageLayout card = page({line("Name     Ada", 420, 400), line("Mail     ada@example.org", 420, 440),
+                          line("Phone     555 0100", 420, 480)});
+  card.panels.push_back({{400, 380, 640, 510}});
+  EXPECT_TRUE(allLists(analyseLayout(card)).empty());
+  PageLayout dialog = page({line("Delete the file?", 420, 400), line("It cannot be undone.", 440, 440),
+                            line("Cancel", 520, 480)});
+  dialog.panels.push_back({{400, 380, 640, 510}});
+  EXPECT_TRUE(allLists(analyseLayout(dialog)).empty());
+  PageLayout figure = page({line("Median first reply", 420, 400), line("4.2 hours", 420, 436, 0, 36),
+                            line("down from 9.8 hours", 420, 480)});
+  figure.panels.push_back({{400, 380, 640, 510}});
+  EXPECT_TRUE(allLists(analyseLayout(figure)).empty());
+}
+
 TEST(SplitColumns, WideGapsSplitAndColumnsAreReadInTurn) {
   auto lines = splitColumns({line("left one                              right one", 40, 60),
                              line("left two                              right two", 40, 84)});
