@@ -183,7 +183,11 @@ class AlignedTables {
       for (const Segment& s : rows[r].segments) words = std::min(words, s.words);
       shortest.push_back(words);
     }
-    return median(shortest) <= 4;
+    // Where every other row holds one segment, the rows are entries of
+    // two lines (a conversation list: a name and its time over a preview).
+    const auto lone = std::count_if(rows.begin() + start, rows.begin() + end,
+                                    [](const Row& row) { return row.segments.size() == 1; });
+    return median(shortest) <= 4 && lone * 3 < static_cast<long>(end - start);
   }
 
   void tableFromRows(const std::vector<Row>& rows, size_t start, size_t end) {

@@ -85,6 +85,11 @@ inline bool containsPoint(const PixelRect& r, int x, int y) {
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
+inline bool containsBox(const PixelRect& outer, const PixelRect& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
 // How far two boxes overlap vertically; negative for the gap between them.
 inline int verticalOverlap(const PixelRect& a, const PixelRect& b) {
   return std::min(a.bottom, b.bottom) - std::max(a.top, b.top);

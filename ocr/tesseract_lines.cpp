@@ -126,8 +126,11 @@ std::vector<PixelRect> layoutLines(tesseract::TessBaseAPI* api, Pix* image, int 
     }
     LayoutWord word;
     PixelRect& w = word.box;
+    // Past a picture's region the iterator can give a "word" as large as the
+    // page, which would lie across every pane's edge: a word lies in its line.
     if (frame && !frame->empty() &&
-        it->BoundingBox(tesseract::RIL_WORD, &w.left, &w.top, &w.right, &w.bottom)) {
+        it->BoundingBox(tesseract::RIL_WORD, &w.left, &w.top, &w.right, &w.bottom) &&
+        containsBox(frame->back().box, w)) {
       frame->back().words.push_back(word);
     }
   } while (it->Next(step));

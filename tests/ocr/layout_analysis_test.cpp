@@ -1104,6 +1104,21 @@ TEST(LayoutAnalysis, CommasAfterCodeSpansAndMarksInThemStayInBorderlessCells) {
   EXPECT_EQ("string", docs[0].tables[0].rows[2][1].transcript);
 }
 
+TEST(LayoutAnalysis, AConversationListsEntriesOfTwoLinesAreNoTable) {
+  // Each entry a name with its time at the right over a preview line.
+  auto docs = analyseLayout(page({
+      line("Mum", 40, 100, 0), line("20:15", 400, 100, 1), line("Home for dinner?", 40, 126, 0),
+      line("Product team", 40, 170, 2), line("18:30", 400, 170, 3),
+      line("Review moved to Thursday", 40, 196, 2),
+      line("Courier", 40, 240, 4), line("16:02", 400, 240, 5), line("Parcel in locker 3", 40, 266, 4),
+  }));
+  for (const auto& d : docs) EXPECT_TRUE(d.tables.empty());
+  std::string text;
+  for (const TextElement& p : allParagraphs(docs)) text += p.transcript + "\n";
+  EXPECT_NE(std::string::npos, text.find("Home for dinner?"));
+  EXPECT_NE(std::string::npos, text.find("18:30"));
+}
+
 TEST(LayoutAnalysis, TwoColumnsOfProseAreNoTable) {
   auto docs = analyseLayout(page({
       line("The left column starts here and", 40, 60),
