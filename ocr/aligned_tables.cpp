@@ -183,11 +183,28 @@ class AlignedTables {
       for (const Segment& s : rows[r].segments) words = std::min(words, s.words);
       shortest.push_back(words);
     }
-    // Where every other row holds one segment, the rows are entries of
-    // two lines (a conversation list: a name and its time over a preview).
-    const auto lone = std::count_if(rows.begin() + start, rows.begin() + end,
-                                    [](const Row& row) { return row.segments.size() == 1; });
-    return median(shortest) <= 4 && lone * 3 < static_cast<long>(end - start);
+    return median(shortest) <= 4 && !twoLineEntries(rows, start, end);
+  }
+
+  // Rows that alternate, a full one over one segment at its first column's
+  // left, are entries of two lines (a conversation list: a name and its
+  // time over a preview); a table's wrapped cells come now and then. A
+  // lone row goes on a table only before a full one, so the last entry's
+  // second line is left below.
+  static bool twoLineEntries(const std::vector<Row>& rows, size_t start, size_t end) {
+    // Three entries at least: one empty cell is no pattern.
+    if (end - start < 5) return false;
+    for (size_t r = start; r < end; r += 2) {
+      if (rows[r].segments.size() < 2) return false;
+      if (r + 1 == end) break;
+      const Row& lone = rows[r + 1];
+      const PixelRect& first = rows[r].segments.front().box;
+      if (lone.segments.size() != 1 ||
+          std::abs(lone.segments.front().box.left - first.left) * 2 > first.height()) {
+        return false;
+      }
+    }
+    return true;
   }
 
   void tableFromRows(const std::vector<Row>& rows, size_t start, size_t end) {

@@ -286,7 +286,14 @@ std::vector<DocumentContainer> analysePane(const PageLayout& page, std::optional
 }  // namespace
 
 std::vector<DocumentContainer> analyseLayout(const PageLayout& page) {
-  const Panes panes = panesOf(page);
+  return analyseLayout(page, Panes{});
+}
+
+std::vector<DocumentContainer> analyseLayout(const PageLayout& page, const Panes& readIn) {
+  // The lines as read tell the panes best; where they no longer show any
+  // (a pane's lines read short of its edge), the panes it was read in hold.
+  Panes panes = panesOf(page);
+  if (panes.edges.empty()) panes = readIn;
   const std::vector<int>& edges = panes.edges;
   if (edges.empty()) return analysePane(page, std::nullopt);
   // Measured on the whole page: the panes' rules, tables and lists are set

@@ -4,6 +4,7 @@
 
 #include "engine.h"
 #include "page_records.h"
+#include "panes.h"
 
 // Splits lines at gaps far wider than a word space (columns that the
 // recognizer read as one line) and orders each block's pieces column by column.
@@ -15,3 +16,7 @@ std::vector<LayoutLine> splitColumns(const std::vector<LayoutLine>& lines);
 // remaining lines as paragraphs; every line ends up in exactly one of them.
 // Regions are normalized.
 std::vector<DocumentContainer> analyseLayout(const PageLayout& page);
+
+// The same, for a page read pane by pane: laid out in the panes it was read
+// in, which its lines as read may no longer show as clearly.
+std::vector<DocumentContainer> analyseLayout(const PageLayout& page, const Panes& readIn);

@@ -50,7 +50,28 @@ bool crossed(const PageLayout& page, int x, int margin, int from) {
                                            wordsAt(rule, true, true) && wordsAt(rule, false, true) &&
                                            wordsAt(rule, true, false) && wordsAt(rule, false, false);
                                   });
-  return byLine || byRule;
+  // A card (at most half the page high) across the edge with text on its
+  // both sides holds one pane's table or chart, where the cards stacked
+  // above it part at the edge; a bar from one side of the page to the
+  // other is the window's own.
+  const bool byCard = std::any_of(page.panels.begin(), page.panels.end(), [&](const Panel& panel) {
+    const PixelRect& p = panel.box;
+    const bool bar = p.left <= margin && p.right >= page.width - margin;
+    const bool card = p.height() * 2 <= page.height;
+    if (bar || !card || p.bottom <= from || p.left >= x - margin || p.right <= x + margin) {
+      return false;
+    }
+    bool left = false, right = false;
+    for (const LayoutLine& line : page.lines) {
+      for (const LayoutWord& w : line.words) {
+        if (!containsPoint(p, w.box.midX(), w.box.midY())) continue;
+        left = left || w.box.right <= x;
+        right = right || w.box.left >= x;
+      }
+    }
+    return left && right;
+  });
+  return byLine || byRule || byCard;
 }
 
 bool wordsOnBothSides(const PageLayout& page, int x) {
@@ -156,6 +177,21 @@ bool inRowsAcross(const PageLayout& page, int x) {
   return std::max(pairedShare(left, right), pairedShare(right, left)) >= kTableRows;
 }
 
+// The side of a panel that stands in the gutter from `left` to `right`,
+// nearest its middle: a selected entry's highlight reaches out into the
+// gutter, and the gutter's middle would cut it in two.
+std::optional<int> sideIn(const std::vector<Panel>& panels, int left, int right) {
+  std::optional<int> found;
+  const int middle = (left + right) / 2;
+  for (const Panel& panel : panels) {
+    for (int x : {panel.box.left, panel.box.right}) {
+      if (x <= left || x >= right) continue;
+      if (!found || std::abs(x - middle) < std::abs(*found - middle)) found = x;
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 Panes panesOf(const PageLayout& page) {
@@ -180,10 +216,10 @@ Panes panesOf(const PageLayout& page) {
   // own; an edge drawn in it is the one.
   for (const std::pair<int, int>& gutter : gutters(page, 8 * margin)) {
     const int left = gutter.first, right = gutter.second;
-    const int x = (left + right) / 2;
     const bool drawn = std::any_of(candidates.begin(), candidates.end(), [&](const auto& edge) {
       return edge.first >= left && edge.first <= right;
     });
+    const int x = sideIn(page.panels, left, right).value_or((left + right) / 2);
     if (!drawn && !inRowsAcross(page, x)) candidates.emplace_back(x, 0);
   }
   std::sort(candidates.begin(), candidates.end());

@@ -104,24 +104,27 @@ std::vector<PixelRect> rulings(Pix* binary, int length, int thickness, bool hori
 }
 
 // A row of a grid filled dark (a header, a tinted row) hides the column
-// rules that cross it, which end at its edges. Where two or more do, the
-// fill is the grid's: its edges bound its row as rules, and the column rules
-// run on through it. A tinted band no column rule meets stays a band.
+// rules that cross it, which end at its edges. Where three or more end on
+// one side (a column rule besides a box's two sides), the fill is the
+// grid's: its edges bound its row as rules, and the column rules of that
+// side run on through it. A tinted band in a box, or one no rule meets,
+// stays a band; a divider that ends on it from a bar above draws no column.
 void fillGridRow(const PixelRect& fill, std::vector<PixelRect>* horizontal,
                  std::vector<PixelRect>* vertical) {
   constexpr int kSlack = 2;
-  auto above = [&](const PixelRect& r) { return std::abs(r.bottom - fill.top) <= kSlack; };
-  auto below = [&](const PixelRect& r) { return std::abs(r.top - fill.bottom) <= kSlack; };
-  std::vector<PixelRect*> meeting;
+  constexpr size_t kColumnRules = 3;
+  std::vector<PixelRect*> above, below;
   for (PixelRect& rule : *vertical) {
-    if (rule.midX() >= fill.left && rule.midX() < fill.right && (above(rule) || below(rule))) {
-      meeting.push_back(&rule);
-    }
+    if (rule.midX() < fill.left || rule.midX() >= fill.right) continue;
+    if (std::abs(rule.bottom - fill.top) <= kSlack) above.push_back(&rule);
+    if (std::abs(rule.top - fill.bottom) <= kSlack) below.push_back(&rule);
   }
-  if (meeting.size() < 2) return;
-  for (PixelRect* rule : meeting) {
-    if (above(*rule)) rule->bottom = fill.bottom;
-    if (below(*rule)) rule->top = fill.top;
+  if (above.size() < kColumnRules && below.size() < kColumnRules) return;
+  if (above.size() >= kColumnRules) {
+    for (PixelRect* rule : above) rule->bottom = fill.bottom;
+  }
+  if (below.size() >= kColumnRules) {
+    for (PixelRect* rule : below) rule->top = fill.top;
   }
   horizontal->push_back({fill.left, fill.top, fill.right, fill.top + 1});
   horizontal->push_back({fill.left, fill.bottom - 1, fill.right, fill.bottom});

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <future>
+#include <optional>
 
 #include <leptonica/allheaders.h>
 #include <omp.h>
@@ -139,7 +140,7 @@ class TesseractEngine : public RecognitionEngine {
       added.block = line.block;
     }
     findLineFeatures(page.image.get(), page.ground, &layout);
-    *documents = analyseLayout(layout);
+    *documents = page.readIn ? analyseLayout(layout, *page.readIn) : analyseLayout(layout);
     for (DocumentContainer& document : *documents) {
       for (TableElement& table : document.tables) {
         readEmptyCells(page, &table);
@@ -166,6 +167,8 @@ class TesseractEngine : public RecognitionEngine {
     std::unique_ptr<tesseract::TessBaseAPI> api;  // the models the page was read with
     // When it was read with an East Asian model: the Latin ones.
     std::unique_ptr<tesseract::TessBaseAPI> latin;
+    // The panes it was read in, when it was read pane by pane.
+    std::optional<Panes> readIn;
   };
 
   bool recognizePage(const std::string& path, const RecognitionOptions& options, Page* page,
@@ -250,6 +253,7 @@ class TesseractEngine : public RecognitionEngine {
     bool read = false;
     if (!panes.edges.empty() && panes.top == 0) {
       read = recognizePanes(api.get(), text, dpi, panes.edges, &found);
+      page->readIn = panes;
     } else if (layoutKept && !eastAsianPage ? api->Recognize(nullptr) == 0
                                             : recognize(api.get(), text, dpi)) {
       found = collectLines(api.get(), text);

@@ -127,10 +127,11 @@ std::vector<PixelRect> layoutLines(tesseract::TessBaseAPI* api, Pix* image, int 
     LayoutWord word;
     PixelRect& w = word.box;
     // Past a picture's region the iterator can give a "word" as large as the
-    // page, which would lie across every pane's edge: a word lies in its line.
+    // page, which would lie across every pane's edge: a word lies in its
+    // line, give or take a line's height.
     if (frame && !frame->empty() &&
         it->BoundingBox(tesseract::RIL_WORD, &w.left, &w.top, &w.right, &w.bottom) &&
-        containsBox(frame->back().box, w)) {
+        containsBox(grown(frame->back().box, frame->back().box.height()), w)) {
       frame->back().words.push_back(word);
     }
   } while (it->Next(step));

@@ -1117,6 +1117,19 @@ TEST(LayoutAnalysis, AConversationListsEntriesOfTwoLinesAreNoTable) {
   for (const TextElement& p : allParagraphs(docs)) text += p.transcript + "\n";
   EXPECT_NE(std::string::npos, text.find("Home for dinner?"));
   EXPECT_NE(std::string::npos, text.find("18:30"));
+
+  // A table whose descriptions wrap to a second line, every row of it, is a
+  // table still: the second lines stand in the second column.
+  docs = analyseLayout(page({
+      line("node", 40, 100, 0), line("The node field as six bytes", 300, 100, 1),
+      line("of the address.", 300, 126, 1),
+      line("clockseq", 40, 170, 2), line("The clock sequence as a number", 300, 170, 3),
+      line("between 0 and 0x3fff.", 300, 196, 3),
+      line("msecs", 40, 240, 4), line("The time in milliseconds since", 300, 240, 5),
+      line("the epoch.", 300, 266, 4),
+  }));
+  ASSERT_EQ(1u, docs[0].tables.size());
+  EXPECT_EQ("clockseq", docs[0].tables[0].rows[2][0].transcript);
 }
 
 TEST(LayoutAnalysis, TwoColumnsOfProseAreNoTable) {

@@ -169,6 +169,53 @@ TEST(Panes, ABlankGutterPartsColumnsThatKeepRowsOfTheirOwn) {
     for (LayoutWord& w : l.words) w.box.left -= 60, w.box.right -= 60;
   }
   EXPECT_TRUE(panesOf(narrow).edges.empty());
+  // A selected line's highlight reaching into the gutter: the panes part at
+  // its side, not through it.
+  PageLayout selected = article(56);
+  selected.panels.push_back({{10, 136, 590, 176}});
+  EXPECT_EQ(std::vector<int>{590}, panesOf(selected).edges);
+}
+
+TEST(Panes, ACardAcrossTheEdgeOfCardsStackedAboveHoldsOnePanesTable) {
+  // Two columns of cards down the upper half, a card across both below
+  // them with a table's rows.
+  std::vector<LayoutLine> lines;
+  for (int i = 0; i < 4; ++i) {
+    lines.push_back(line("Sales this week", 40, 60 + 60 * i));
+    lines.push_back(line("Orders by source", 560, 80 + 60 * i));
+    lines.push_back(line("Tea cakes", 40, 620 + 40 * i));
+    lines.push_back(line("1,204", 600, 620 + 40 * i));
+  }
+  PageLayout p = page(lines);
+  for (int i = 0; i < 4; ++i) {
+    p.panels.push_back({{20, 50 + 60 * i, 500, 100 + 60 * i}});
+    p.panels.push_back({{520, 50 + 60 * i, 980, 100 + 60 * i}});
+  }
+  p.panels.push_back({{20, 600, 980, 800}});
+  EXPECT_TRUE(panesOf(p).edges.empty());
+  // Without it, the stacked cards' edges part two panes.
+  p.panels.pop_back();
+  EXPECT_FALSE(panesOf(p).edges.empty());
+}
+
+TEST(Panes, APageReadInPanesIsLaidOutInThemWhereItsLinesShowNone) {
+  // Prose at the left, a column of links at the right: read in two panes,
+  // its lines as read leave no gutter wide enough to show them. Laid out
+  // apart, the links' narrow pane is a side bar whose entries make a list.
+  PageLayout p = article(56, 110, 560);
+  p.width = 900;
+  Panes readIn;
+  readIn.edges = {545};
+  EXPECT_TRUE(panesOf(p).edges.empty());
+  size_t whole = 0, apart = 0;
+  for (const DocumentContainer& document : analyseLayout(p)) {
+    for (const ListElement& list : document.lists) whole += list.items.size();
+  }
+  for (const DocumentContainer& document : analyseLayout(p, readIn)) {
+    for (const ListElement& list : document.lists) apart += list.items.size();
+  }
+  EXPECT_EQ(0u, whole);
+  EXPECT_EQ(6u, apart);
 }
 
 TEST(Panes, ANarrowPaneAtTheRightEdgeIsASideBarToo) {

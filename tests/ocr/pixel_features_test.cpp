@@ -256,15 +256,17 @@ TEST(PixelFeatures, TheBarBeforeAHeadingIsARuleHoweverWide) {
 TEST(PixelFeatures, FilledRowsOfAGridBoundTheirRowsAndTheColumnRulesRunThrough) {
   // A grid on white, ruled 220 (three columns, four rows): its header row
   // and its third row filled with a grey dark enough to merge with the rules
-  // round them, the header as dark as the rules. Below it, a tinted band no
-  // column rule meets (a zebra row) and a bar as wide as the grid and a
-  // dozen lines tall, which bound no row.
+  // round them, the header as dark as the rules; a bar's divider above ends
+  // on the header. Below it, a tinted band no column rule meets (a zebra
+  // row) and a bar as wide as the grid and a dozen lines tall, which bound
+  // no row.
   PixPtr grey(pixCreate(900, 700, 8));
   fillRect(grey.get(), 0, 0, 900, 700, 255);
   fillRect(grey.get(), 100, 100, 600, 40, 220);  // the header
   fillRect(grey.get(), 100, 220, 600, 40, 236);  // a tinted row
   for (int y : {100, 140, 180, 220, 260}) fillRect(grey.get(), 100, y, 600, 2, 220);
   for (int x : {100, 300, 500, 698}) fillRect(grey.get(), x, 100, 2, 162, 220);
+  fillRect(grey.get(), 400, 40, 2, 60, 220);
   fillRect(grey.get(), 100, 320, 600, 40, 236);
   fillRect(grey.get(), 100, 400, 600, 240, 220);
   PageLayout page = layoutOf(900, 700);
@@ -280,11 +282,12 @@ TEST(PixelFeatures, FilledRowsOfAGridBoundTheirRowsAndTheColumnRulesRunThrough) 
   std::sort(ys.begin(), ys.end());
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
   EXPECT_EQ((std::vector<int>{100, 141, 181, 220, 261}), ys);
-  // Each column rule is one, from the header's top to the grid's bottom.
-  ASSERT_EQ(4u, page.verticalRules.size());
+  // Each column rule is one, from the header's top to the grid's bottom;
+  // the divider stops where it was drawn.
+  ASSERT_EQ(5u, page.verticalRules.size());
   for (const PixelRect& rule : page.verticalRules) {
-    EXPECT_EQ(100, rule.top);
-    EXPECT_EQ(262, rule.bottom);
+    EXPECT_EQ(rule.left == 400 ? 40 : 100, rule.top);
+    EXPECT_EQ(rule.left == 400 ? 100 : 262, rule.bottom);
   }
 }
 
