@@ -73,8 +73,34 @@ class AlignedTables {
       }
       rows.push_back({{i}, {}, box});
     }
-    for (Row& row : rows) row.segments = segmentsOf(row);
+    for (Row& row : rows) row.segments = segmentsOf(row, {});
+    for (size_t r = 0; r < rows.size(); ++r) {
+      if (rows[r].segments.size() != 1) continue;
+      const std::vector<int> starts = columnStartsBeside(rows, r);
+      if (!starts.empty()) rows[r].segments = segmentsOf(rows[r], starts);
+    }
     return rows;
+  }
+
+  // Where the second and later columns start in the rows just above and
+  // below `r` that are cut into columns and start where `r` starts: a label
+  // a little longer than the others comes closer to its value than a
+  // column's gap, and its row parts at the column all the same.
+  std::vector<int> columnStartsBeside(const std::vector<Row>& rows, size_t r) const {
+    std::vector<int> starts;
+    const int tolerance = std::max(3, state_.lineHeight / 3);
+    const PixelRect& first = rows[r].segments.front().box;
+    for (size_t n : {r - 1, r + 1}) {
+      if (n >= rows.size() || rows[n].segments.size() < 2 ||
+          std::abs(rows[n].segments.front().box.left - first.left) > tolerance ||
+          !closeBelow(rows, std::max(n, r))) {
+        continue;
+      }
+      for (size_t k = 1; k < rows[n].segments.size(); ++k) {
+        starts.push_back(rows[n].segments[k].box.left);
+      }
+    }
+    return starts;
   }
 
   // Rows of settings and forms stand further apart than lines of text.
@@ -115,7 +141,9 @@ class AlignedTables {
     return false;
   }
 
-  std::vector<Segment> segmentsOf(const Row& row) const {
+  // `columnStarts`: where the rows beside it start columns; a word there
+  // starts a segment though it stands only half a column's gap apart.
+  std::vector<Segment> segmentsOf(const Row& row, const std::vector<int>& columnStarts) const {
     std::vector<LayoutWord> words;
     // A comma or stop right after a code span ends it; elsewhere such a
     // mark beside a value was a speck.
@@ -154,7 +182,12 @@ class AlignedTables {
                              word.box.left - wordLeft > gap / 2 &&
                              words[i + 1].box.left - word.box.right <= gap / 2;
       const int left = signFirst ? words[i + 1].box.left : word.box.left;
-      if (segments.empty() || left - wordLeft > gap) {
+      const int tolerance = std::max(3, state_.lineHeight / 3);
+      const bool atColumn =
+          left - wordLeft > gap / 2 &&
+          std::any_of(columnStarts.begin(), columnStarts.end(),
+                      [&](int start) { return std::abs(start - left) <= tolerance; });
+      if (segments.empty() || left - wordLeft > gap || atColumn) {
         segments.push_back({word.box, word.text, 1});
       } else {
         Segment& s = segments.back();

@@ -1104,6 +1104,36 @@ TEST(LayoutAnalysis, CommasAfterCodeSpansAndMarksInThemStayInBorderlessCells) {
   EXPECT_EQ("string", docs[0].tables[0].rows[2][1].transcript);
 }
 
+TEST(LayoutAnalysis, ALabelCloseToItsValueStillPartsAtTheColumnOfTheRowsBeside) {
+  // A mail's header lines: the values start at 104; "Subject" ends 14 px
+  // short of its value, under a column's gap, where the other labels end
+  // far from theirs.
+  auto docs = analyseLayout(page({
+      line("From", 20, 100, 0), line("Sato Kenichi", 104, 100, 1),
+      line("Subject", 20, 126, 2), line("Release review", 104, 126, 3),
+      line("Date", 20, 152, 4), line("18 March 10:32", 104, 152, 5),
+  }));
+  ASSERT_EQ(1u, docs[0].tables.size());
+  EXPECT_EQ(std::vector<std::vector<std::string>>({{"From", "Sato Kenichi"},
+                                                   {"Subject", "Release review"},
+                                                   {"Date", "18 March 10:32"}}),
+            cells(docs[0].tables[0]));
+  // A line of prose that starts where they do stays whole, though a word
+  // of it ("lot") starts at the values' column: it stands a word space
+  // from the word before.
+  docs = analyseLayout(page({
+      line("From", 20, 100, 0), line("Sato Kenichi", 104, 100, 1),
+      line("Subject", 20, 126, 2), line("Release review", 104, 126, 3),
+      line("Date", 20, 152, 4), line("18 March 10:32", 104, 152, 5),
+      line("Thanks a lot for the notes", 20, 178, 6),
+  }));
+  ASSERT_EQ(1u, docs[0].tables.size());
+  EXPECT_EQ(3u, docs[0].tables[0].rows.size());
+  std::string text;
+  for (const TextElement& p : allParagraphs(docs)) text += p.transcript;
+  EXPECT_EQ("Thanks a lot for the notes", text);
+}
+
 TEST(LayoutAnalysis, AConversationListsEntriesOfTwoLinesAreNoTable) {
   // Each entry a name with its time at the right over a preview line.
   auto docs = analyseLayout(page({
