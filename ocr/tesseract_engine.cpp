@@ -265,7 +265,9 @@ class TesseractEngine : public RecognitionEngine {
     }
     readUnreadInk(api.get(), text, &found);
     readDroppedWords(api.get(), text, dpi, &found);
+    const size_t readBeforeCells = found.size();
     readCells(api.get(), image.get(), cells, lineHeight, &found);
+    if (latin) rereadNarrowCellGlyphs(latin.get(), dpi, readBeforeCells, &found);
     dropInklessMarks(image.get(), &found);
     // On a Latin page, lines in another script are read by their own model.
     if (!eastAsianPage) {
@@ -663,6 +665,27 @@ class TesseractEngine : public RecognitionEngine {
       if (surer && reading.confidence >= kPunctuatedSpan && !hasEastAsianScript(reading.text)) {
         takeReading(reading, &line);
       }
+    }
+  }
+
+  // A cell that holds one figure or letter, narrower than a square, which
+  // the East Asian model read as one Han or Hangul character ("5" as "回"):
+  // the Latin models read it, and their reading stands where they are as
+  // sure of it. `from`: the first of the cells' lines.
+  static void rereadNarrowCellGlyphs(tesseract::TessBaseAPI* latin, int dpi, size_t from,
+                                     std::vector<Line>* lines) {
+    latin->SetSourceResolution(dpi);
+    for (size_t i = from; i < lines->size(); ++i) {
+      Line& line = (*lines)[i];
+      const PixelRect& box = line.pixels;
+      if (codePoints(line.recognized.text).size() != 1 || !isEastAsian(line.recognized.text) ||
+          box.width() * 5 > box.height() * 4) {
+        continue;
+      }
+      Reading reading;
+      reading.confidence = readLine(latin, box, &reading.text, false);
+      const bool one = reading.text.size() == 1 && std::isalnum(static_cast<unsigned char>(reading.text[0]));
+      if (one && reading.confidence >= line.recognized.confidence) takeReading(reading, &line);
     }
   }
 

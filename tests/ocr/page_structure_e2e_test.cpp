@@ -352,6 +352,39 @@ TEST(PageStructure, PanesSideBySideAreReadApart) {
   EXPECT_TRUE(greeting);
 }
 
+// A dark spreadsheet: its header and totals rows filled over their column
+// rules, every cell of its ten columns one; the totals row's single figures
+// are figures, not the Han characters the Japanese model takes them for.
+TEST(PageStructure, ASheetsFilledRowsAreRowsOfItsGrid) {
+  json blocks = blocksOf("sheet-ja.png");
+  std::vector<json> tables = ofKind(blocks, "table");
+  ASSERT_EQ(2u, tables.size());
+  const json& shifts = tables[0];
+  EXPECT_EQ(std::vector<size_t>(10, 10), rowLengths(shifts));
+  EXPECT_EQ("氏名", shifts["rows"][0][0]);
+  EXPECT_EQ("出勤人数", shifts["rows"][9][0]);
+  EXPECT_EQ(json::parse(R"(["6","5","6","5","6","5","5"])"),
+            json(std::vector<json>(shifts["rows"][9].begin() + 2, shifts["rows"][9].end() - 1)));
+  EXPECT_EQ("285h", shifts["rows"][9][9]);
+}
+
+// A drive's file list with a selected row, and a context menu open over it.
+TEST(PageStructure, ASelectedRowAndAMenuPoppedUpOverTheList) {
+  json blocks = blocksOf("menu-ko.png");
+  std::vector<json> tables = ofKind(blocks, "table");
+  ASSERT_EQ(1u, tables.size());
+  EXPECT_EQ(std::vector<size_t>(8, 4), rowLengths(tables[0]));
+  EXPECT_EQ("Q2_launch_budget.xlsx", tables[0]["rows"][2][0]);
+  const std::vector<json> lists = ofKind(blocks, "list");
+  const json* menu = nullptr;
+  for (const json& list : lists) {
+    if (list["items"].size() == 9) menu = &list;
+  }
+  ASSERT_NE(nullptr, menu);
+  EXPECT_EQ("다운로드 Ctrl+D", (*menu)["items"][1]);
+  EXPECT_EQ("휴지통으로 이동 Delete", (*menu)["items"][8]);
+}
+
 // A Chinese page of tables ruled between rows only, links in two columns:
 // the blank after a closing bracket, where the Chinese model reads a full
 // stop, parts the first column from the second all the same, and the file
