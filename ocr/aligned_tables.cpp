@@ -174,6 +174,7 @@ class AlignedTables {
     // Where a cell starts with a sign ("< 0.1ms"), the column starts at its
     // word: a sign misread wide ("=<") does not bridge the gap before it.
     int wordLeft = 0;
+    const int tolerance = std::max(3, state_.lineHeight / 3);
     for (size_t i = 0; i < words.size(); ++i) {
       const LayoutWord& word = words[i];
       // Only a sign that stands apart from the word before it, and close
@@ -182,7 +183,6 @@ class AlignedTables {
                              word.box.left - wordLeft > gap / 2 &&
                              words[i + 1].box.left - word.box.right <= gap / 2;
       const int left = signFirst ? words[i + 1].box.left : word.box.left;
-      const int tolerance = std::max(3, state_.lineHeight / 3);
       const bool atColumn =
           left - wordLeft > gap / 2 &&
           std::any_of(columnStarts.begin(), columnStarts.end(),

@@ -560,10 +560,6 @@ class RuledTables {
   std::vector<PixelRect> areas_;
 };
 
-}  // namespace
-
-namespace {
-
 // The grid of the rows `ys` and the column rules `columns`. A rule that
 // spans the rows at the top or bottom alone (a formula bar's divider, on the
 // rule a sheet's grid starts at) draws no column of the grid: rows spanned

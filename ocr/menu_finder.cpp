@@ -116,11 +116,10 @@ std::vector<ListElement> findPopupMenus(PageState* state) {
     std::sort(lines.begin(), lines.end(),
               [&](size_t a, size_t b) { return state->line(a).box.top < state->line(b).box.top; });
     const std::vector<std::vector<size_t>> entries = popupEntries(*state, lines);
+    if (entries.empty()) continue;
     // Its entries fill it, where a column's few lines leave it empty.
-    if (entries.empty() || (state->line(lines.back()).box.bottom - state->line(lines.front()).box.top) *
-                                   10 < panel.box.height() * 6) {
-      continue;
-    }
+    const int filled = state->line(lines.back()).box.bottom - state->line(lines.front()).box.top;
+    if (filled * 10 < panel.box.height() * 6) continue;
     ListElement menu;
     PixelRect area = state->line(lines.front()).box;
     for (const std::vector<size_t>& entry : entries) {
