@@ -147,7 +147,10 @@ bool recognizePanes(tesseract::TessBaseAPI* api, Pix* image, int dpi,
   rights.push_back(width);
   for (int right : rights) {
     if (right <= left) continue;
-    api->SetPageSegMode(tesseract::PSM_AUTO);
+    // A narrow pane (a side bar) is one column; laid out as a page, its short
+    // entries spaced out down it were left out.
+    const bool narrow = (right - left) * 5 <= width * 2;
+    api->SetPageSegMode(narrow ? tesseract::PSM_SINGLE_COLUMN : tesseract::PSM_AUTO);
     api->SetImage(image);
     api->SetSourceResolution(dpi);
     api->SetRectangle(left, 0, right - left, height);
