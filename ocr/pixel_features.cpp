@@ -95,9 +95,15 @@ std::vector<PixelRect> rulings(Pix* binary, int length, int thickness, bool hori
                           : pixOpenBrick(nullptr, opened.get(), thickness + 1, 1));
   if (!thick) return found;
   PixPtr thin(pixSubtract(nullptr, opened.get(), thick.get()));
+  // Inside a dark block, the ground between light letters (a side bar's
+  // name in large type) is no rule.
+  PixPtr solid(pixOpenBrick(nullptr, binary, thickness + 1, thickness + 1));
+  const std::vector<PixelRect> blocks = componentBoxes(solid.get());
   for (const PixelRect& r : componentBoxes(thin.get())) {
     const bool along = (horizontal ? r.width() : r.height()) >= length;
-    if (along && (horizontal ? r.height() : r.width()) <= thickness) found.push_back(r);
+    const bool inBlock = std::any_of(blocks.begin(), blocks.end(),
+                                     [&](const PixelRect& block) { return containsBox(block, r); });
+    if (along && !inBlock && (horizontal ? r.height() : r.width()) <= thickness) found.push_back(r);
   }
   if (fills) *fills = componentBoxes(thick.get());
   return found;
@@ -146,8 +152,11 @@ void rulesAt(Pix* grey, int threshold, int typical, int rowHeight,
   // The bar drawn before a heading or a quotation is a third of a line wide.
   *vertical = rulings(binary.get(), std::max({24, height / 30, 2 * typical}),
                       std::max(thickness, typical / 3), false);
+  // A bar from one side of the window to the other (a title or tool bar) is
+  // the window's own, whatever rules end on it: its panes' edges.
   for (const PixelRect& fill : fills) {
-    if (fill.height() <= rowHeight) fillGridRow(fill, horizontal, vertical);
+    const bool bar = fill.left <= thickness && fill.right >= width - thickness;
+    if (!bar && fill.height() <= rowHeight) fillGridRow(fill, horizontal, vertical);
   }
 }
 

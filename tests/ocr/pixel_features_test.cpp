@@ -291,6 +291,27 @@ TEST(PixelFeatures, FilledRowsOfAGridBoundTheirRowsAndTheColumnRulesRunThrough) 
   }
 }
 
+TEST(PixelFeatures, TheGroundBetweenLightLettersOnADarkBlockIsNoRule) {
+  // A side bar's dark top with a name in large light type: strokes 6 px
+  // wide, 50 px tall, 3 px apart; and a title bar as dark across the whole
+  // page, three column rules ending on it from below, which stays a bar.
+  PixPtr grey(pixCreate(900, 700, 8));
+  fillRect(grey.get(), 0, 0, 900, 700, 255);
+  fillRect(grey.get(), 0, 100, 200, 90, 40);
+  for (int x = 20; x < 180; x += 9) fillRect(grey.get(), x, 120, 6, 50, 250);
+  fillRect(grey.get(), 0, 0, 900, 40, 60);
+  for (int x : {300, 500, 700}) fillRect(grey.get(), x, 40, 2, 300, 200);
+  PageLayout page = layoutOf(900, 700);
+  LayoutLine line;
+  line.text = "Body text";
+  line.box = {300, 400, 600, 420};
+  page.lines = {line};
+  findPixelFeatures(grey.get(), &page);
+  ASSERT_EQ(3u, page.verticalRules.size());
+  for (const PixelRect& rule : page.verticalRules) EXPECT_EQ(40, rule.top);
+  for (const PixelRect& rule : page.horizontalRules) EXPECT_NE(0, rule.top);
+}
+
 TEST(PixelFeatures, UnderlinesGoRulesSetApartAndDescendersStay) {
   PixPtr grey(pixCreate(400, 200, 8));
   fillRect(grey.get(), 0, 0, 400, 200, 255);
