@@ -37,6 +37,38 @@ bool continues(const PixelRect& last, const PixelRect& next, int step, int lineH
   return step == 0 || (gap * 3 >= step * 2 && gap * 2 <= step * 3);
 }
 
+// Whether `next` goes on a side bar's run of entries ending at `last` (see
+// continues) one level in from it, or at the left edge of one of its levels
+// (`edges`): a folder's entries stand indented under it.
+bool nestedStep(const PixelRect& last, const PixelRect& next, int step,
+                const std::vector<int>& edges, int lineHeight) {
+  const int in = next.left - last.left;
+  const bool level = std::any_of(edges.begin(), edges.end(), [&](int x) {
+    return std::abs(x - next.left) * 2 <= lineHeight;
+  });
+  if (!level && (in * 2 < lineHeight || in > 4 * lineHeight)) return false;
+  PixelRect aligned = next;
+  aligned.left = last.left;
+  return continues(last, aligned, step, lineHeight);
+}
+
+int medianHeightOf(const PageState& state, const std::vector<size_t>& lines) {
+  std::vector<int> heights;
+  for (size_t i : lines) heights.push_back(state.line(i).box.height());
+  return heights.empty() ? 0 : median(heights);
+}
+
+// The lines' median stroke width; 0 where none was measured.
+float medianStrokeOf(const PageState& state, const std::vector<size_t>& lines) {
+  std::vector<float> strokes;
+  for (size_t i : lines) {
+    if (state.line(i).stroke > 0) strokes.push_back(state.line(i).stroke);
+  }
+  if (strokes.empty()) return 0;
+  std::nth_element(strokes.begin(), strokes.begin() + strokes.size() / 2, strokes.end());
+  return strokes[strokes.size() / 2];
+}
+
 // A menu popped up over the page: a box clear of the page's edges, at most
 // a third of its width and half its height, holding several lines.
 bool isPopup(const PixelRect& panel, const PageLayout& page, int lineHeight) {
@@ -158,13 +190,35 @@ std::vector<ListElement> findMenus(PageState* state) {
       run.clear();
     };
     int step = 0;
-    for (size_t i : lines) {
+    std::vector<int> edges;  // the left edges of the run's levels
+    const int entryHeight = medianHeightOf(*state, lines);
+    const float entryStroke = medianStrokeOf(*state, lines);
+    for (size_t k = 0; k < lines.size(); ++k) {
+      const size_t i = lines[k];
       const PixelRect& box = state->line(i).box;
-      if (!run.empty() && !continues(state->line(run.back()).box, box, step, state->lineHeight)) {
+      // A group's caption over its entries, or the account's name over them
+      // all, is set smaller, or bolder and left of the entries under it (a
+      // selected entry is bold too, but in line with the others): it is none.
+      const bool bolder = entryStroke > 0 && state->line(i).stroke >= 1.3f * entryStroke;
+      const bool overEntries =
+          k + 1 < lines.size() && (state->line(lines[k + 1]).box.left - box.left) * 2 >= state->lineHeight;
+      if (box.height() * 20 < entryHeight * 17 || (bolder && overEntries)) {
+        take();
+        step = 0;
+        continue;
+      }
+      if (!run.empty() && !nestedStep(state->line(run.back()).box, box, step, edges,
+                                      state->lineHeight)) {
         take();
         step = 0;
       }
+      if (run.empty()) edges.clear();
       if (!run.empty()) step = box.top - state->line(run.back()).box.top;
+      if (std::none_of(edges.begin(), edges.end(), [&](int x) {
+            return std::abs(x - box.left) * 2 <= state->lineHeight;
+          })) {
+        edges.push_back(box.left);
+      }
       run.push_back(i);
     }
     take();

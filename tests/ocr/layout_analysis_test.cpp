@@ -1221,6 +1221,33 @@ TEST(LayoutAnalysis, ASideBarsMenuIsAListOfItsOwnBesideThePagesHeading) {
   EXPECT_TRUE(titled);
 }
 
+TEST(LayoutAnalysis, ASideBarsFoldersNestOneMenuUnderCaptionsThatAreNone) {
+  // A notebook tree: a caption in smaller type, two notebooks with their
+  // notes indented under them, a second group under a bold caption set
+  // left of its entries, and a selected entry in bold in line with the rest.
+  LayoutLine caption = line("NOTEBOOKS", 20, 40, 0, 15);
+  LayoutLine tags = line("Tags", 20, 320, 0);
+  tags.stroke = 3;
+  LayoutLine selected = line("Moving notes", 50, 120);
+  selected.stroke = 3;
+  PageLayout tree = page({caption, line("Work", 20, 80), selected, line("One to ones", 50, 160),
+                          line("Personal", 20, 200), line("Reading list", 50, 240),
+                          line("Archive", 20, 280), tags, line("In progress", 50, 360),
+                          line("Read later", 50, 400), line("Someday", 50, 440),
+                          line("The page", 300, 40, 1, 32),
+                          line("Text of the note beside the side bar.", 300, 100, 2)});
+  tree.panels.push_back({{0, 0, 200, 1000}});
+  std::vector<std::vector<std::string>> menus;
+  for (const ListElement& list : allLists(analyseLayout(tree))) {
+    menus.emplace_back();
+    for (const ListItem& item : list.items) menus.back().push_back(item.itemString);
+  }
+  EXPECT_EQ(std::vector<std::vector<std::string>>(
+                {{"Work", "Moving notes", "One to ones", "Personal", "Reading list", "Archive"},
+                 {"In progress", "Read later", "Someday"}}),
+            menus);
+}
+
 TEST(LayoutAnalysis, LinesOfAPanelInsideThePageOrUnevenlySetAreNoMenu) {
   PageLayout inside = page({line("one", 320, 40), line("two", 320, 80), line("three", 320, 120)});
   inside.panels.push_back({{300, 0, 500, 1000}});
