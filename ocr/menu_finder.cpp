@@ -199,7 +199,7 @@ std::vector<ListElement> findMenus(PageState* state) {
       // A group's caption over its entries, or the account's name over them
       // all, is set smaller, or bolder and left of the entries under it (a
       // selected entry is bold too, but in line with the others): it is none.
-      const bool bolder = entryStroke > 0 && state->line(i).stroke >= 1.3f * entryStroke;
+      const bool bolder = entryStroke > 0 && state->line(i).stroke >= 1.25f * entryStroke;
       const bool overEntries =
           k + 1 < lines.size() && (state->line(lines[k + 1]).box.left - box.left) * 2 >= state->lineHeight;
       if (box.height() * 20 < entryHeight * 17 || (bolder && overEntries)) {
