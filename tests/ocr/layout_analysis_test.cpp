@@ -30,6 +30,14 @@ std::vector<std::vector<std::string>> cells(const TableElement& table) {
   }
   return rows;
 }
+// Every document's tables, as their cells' text.
+std::vector<std::vector<std::vector<std::string>>> allTables(const std::vector<DocumentContainer>& docs) {
+  std::vector<std::vector<std::vector<std::string>>> out;
+  for (const auto& d : docs) {
+    for (const auto& t : d.tables) out.push_back(cells(t));
+  }
+  return out;
+}
 
 TEST(LayoutAnalysis, EachHeadingStartsADocumentWhereverItStands) {
   auto docs = analyseLayout(page({
@@ -540,10 +548,7 @@ TEST(LayoutAnalysis, TableRuledAboveUnderItsHeaderAndBelowHasRowsBySpace) {
                        line("desc", 50, 244), line("string", 300, 244)});
   for (int y : {80, 122, 276}) p.horizontalRules.push_back({40, y, 600, y + 2});
   auto docs = analyseLayout(p);
-  std::vector<std::vector<std::vector<std::string>>> tables;
-  for (const auto& d : docs) {
-    for (const auto& t : d.tables) tables.push_back(cells(t));
-  }
+  std::vector<std::vector<std::vector<std::string>>> tables = allTables(docs);
   ASSERT_EQ(1u, tables.size());
   EXPECT_EQ(std::vector<std::vector<std::string>>({{"Name", "Type"},
                                                    {"title", "string"},
@@ -560,10 +565,7 @@ TEST(LayoutAnalysis, TableRuledAboveUnderItsHeaderAndBelowHasRowsBySpace) {
     p.lines[i].stroke = 3;
   }
   docs = analyseLayout(p);
-  tables.clear();
-  for (const auto& d : docs) {
-    for (const auto& t : d.tables) tables.push_back(cells(t));
-  }
+  tables = allTables(docs);
   ASSERT_EQ(1u, tables.size());
   EXPECT_EQ(4u, tables[0].size());
   EXPECT_EQ((std::vector<std::string>{"Name", "Type"}), tables[0][0]);
@@ -652,10 +654,7 @@ TEST(LayoutAnalysis, TintedHeaderIsTheFirstRowOfATableRuledBetweenRows) {
   p.panels.push_back({{40, 72, 600, 108}});
   for (int y : {146, 186, 226}) p.horizontalRules.push_back({40, y, 600, y + 1});
   auto docs = analyseLayout(p);
-  std::vector<std::vector<std::vector<std::string>>> tables;
-  for (const auto& d : docs) {
-    for (const auto& t : d.tables) tables.push_back(cells(t));
-  }
+  const std::vector<std::vector<std::vector<std::string>>> tables = allTables(docs);
   ASSERT_EQ(1u, tables.size());
   EXPECT_EQ(std::vector<std::vector<std::string>>({{"", "Meaning"},
                                                    {"i18n", "Languages"},
@@ -675,10 +674,7 @@ TEST(LayoutAnalysis, ASelectedRowsFillHidesItsRulesAndTheTableGoesOnThroughIt) {
   for (int y : {106, 146, 226, 266}) p.horizontalRules.push_back({40, y, 600, y + 1});
   p.panels.push_back({{40, 147, 600, 186}});
   auto docs = analyseLayout(p);
-  std::vector<std::vector<std::vector<std::string>>> tables;
-  for (const auto& d : docs) {
-    for (const auto& t : d.tables) tables.push_back(cells(t));
-  }
+  const std::vector<std::vector<std::vector<std::string>>> tables = allTables(docs);
   ASSERT_EQ(1u, tables.size());
   EXPECT_EQ(std::vector<std::vector<std::string>>({{"Name", "Size"},
                                                    {"plan.docx", "248 KB"},
@@ -925,10 +921,7 @@ TEST(LayoutAnalysis, CardsAreTablesOfTheirOwnAndZebraRowsMakeOneTable) {
     bordered.verticalRules.push_back({p.right - 1, p.top, p.right, p.bottom});
   }
   docs = analyseLayout(bordered);
-  std::vector<std::vector<std::vector<std::string>>> tables;
-  for (const auto& d : docs) {
-    for (const auto& t : d.tables) tables.push_back(cells(t));
-  }
+  const std::vector<std::vector<std::vector<std::string>>> tables = allTables(docs);
   ASSERT_EQ(2u, tables.size());
   EXPECT_EQ(std::vector<std::vector<std::string>>({{"Weekly summary", "Every Monday"},
                                                    {"Product news", "Off"}}),
@@ -1108,11 +1101,12 @@ TEST(LayoutAnalysis, ALabelCloseToItsValueStillPartsAtTheColumnOfTheRowsBeside) 
   // A mail's header lines: the values start at 104; "Subject" ends 14 px
   // short of its value, under a column's gap, where the other labels end
   // far from theirs.
-  auto docs = analyseLayout(page({
+  std::vector<LayoutLine> header = {
       line("From", 20, 100, 0), line("Sato Kenichi", 104, 100, 1),
       line("Subject", 20, 126, 2), line("Release review", 104, 126, 3),
       line("Date", 20, 152, 4), line("18 March 10:32", 104, 152, 5),
-  }));
+  };
+  auto docs = analyseLayout(page(header));
   ASSERT_EQ(1u, docs[0].tables.size());
   EXPECT_EQ(std::vector<std::vector<std::string>>({{"From", "Sato Kenichi"},
                                                    {"Subject", "Release review"},
@@ -1121,12 +1115,8 @@ TEST(LayoutAnalysis, ALabelCloseToItsValueStillPartsAtTheColumnOfTheRowsBeside) 
   // A line of prose that starts where they do stays whole, though a word
   // of it ("lot") starts at the values' column: it stands a word space
   // from the word before.
-  docs = analyseLayout(page({
-      line("From", 20, 100, 0), line("Sato Kenichi", 104, 100, 1),
-      line("Subject", 20, 126, 2), line("Release review", 104, 126, 3),
-      line("Date", 20, 152, 4), line("18 March 10:32", 104, 152, 5),
-      line("Thanks a lot for the notes", 20, 178, 6),
-  }));
+  header.push_back(line("Thanks a lot for the notes", 20, 178, 6));
+  docs = analyseLayout(page(header));
   ASSERT_EQ(1u, docs[0].tables.size());
   EXPECT_EQ(3u, docs[0].tables[0].rows.size());
   std::string text;

@@ -22,6 +22,17 @@ PageLayout layoutOf(int width, int height) {
   return page;
 }
 
+// Adds `count` lines reading `text` to `page`, the first at `first`, each
+// `pitch` below the one before.
+void addLines(PageLayout* page, const char* text, int count, const PixelRect& first, int pitch) {
+  for (int i = 0; i < count; ++i) {
+    LayoutLine line;
+    line.text = text;
+    line.box = {first.left, first.top + pitch * i, first.right, first.bottom + pitch * i};
+    page->lines.push_back(line);
+  }
+}
+
 int greyAt(Pix* grey, int x, int y) {
   l_uint32 value = 0;
   pixGetPixel(grey, x, y, &value);
@@ -242,12 +253,7 @@ TEST(PixelFeatures, TheBarBeforeAHeadingIsARuleHoweverWide) {
   fillRect(grey.get(), 180, 40, 9, 66, 150);
   fillRect(grey.get(), 600, 300, 30, 80, 40);
   PageLayout page = layoutOf(2000, 1100);
-  for (int i = 0; i < 5; ++i) {
-    LayoutLine line;
-    line.text = "Body text";
-    line.box = {200, 200 + 50 * i, 900, 230 + 50 * i};
-    page.lines.push_back(line);
-  }
+  addLines(&page, "Body text", 5, {200, 200, 900, 230}, 50);
   findPixelFeatures(grey.get(), &page);
   ASSERT_EQ(1u, page.verticalRules.size());
   EXPECT_EQ((PixelRect{180, 40, 189, 106}), page.verticalRules.front());
@@ -270,12 +276,7 @@ TEST(PixelFeatures, FilledRowsOfAGridBoundTheirRowsAndTheColumnRulesRunThrough) 
   fillRect(grey.get(), 100, 320, 600, 40, 236);
   fillRect(grey.get(), 100, 400, 600, 240, 220);
   PageLayout page = layoutOf(900, 700);
-  for (int i = 0; i < 4; ++i) {
-    LayoutLine line;
-    line.text = "Cell";
-    line.box = {120, 110 + 40 * i, 200, 130 + 40 * i};
-    page.lines.push_back(line);
-  }
+  addLines(&page, "Cell", 4, {120, 110, 200, 130}, 40);
   findPixelFeatures(grey.get(), &page);
   std::vector<int> ys;
   for (const PixelRect& rule : page.horizontalRules) ys.push_back(rule.midY());
@@ -302,10 +303,7 @@ TEST(PixelFeatures, TheGroundBetweenLightLettersOnADarkBlockIsNoRule) {
   fillRect(grey.get(), 0, 0, 900, 40, 60);
   for (int x : {300, 500, 700}) fillRect(grey.get(), x, 40, 2, 300, 200);
   PageLayout page = layoutOf(900, 700);
-  LayoutLine line;
-  line.text = "Body text";
-  line.box = {300, 400, 600, 420};
-  page.lines = {line};
+  addLines(&page, "Body text", 1, {300, 400, 600, 420}, 0);
   findPixelFeatures(grey.get(), &page);
   ASSERT_EQ(3u, page.verticalRules.size());
   for (const PixelRect& rule : page.verticalRules) EXPECT_EQ(40, rule.top);
