@@ -49,13 +49,31 @@ class AlignedTables {
 
   // Lines side by side (recognizers often give each column its own block)
   // make one visual row; within it, wide gaps separate segments. Lines that
-  // start with a bullet are list items, never cells.
+  // start with a bullet are list items, not cells, unless the mark is an
+  // icon before the first of a row's three cells (a file list's).
   std::vector<Row> visualRows() const {
+    std::vector<Row> rows = rowsOf({});
+    std::vector<size_t> icons;
+    for (size_t i = 0; i < state_.page.lines.size(); ++i) {
+      const LayoutLine& line = state_.line(i);
+      if (state_.used[i] || !line.glyph || line.words.empty()) continue;
+      const bool cells = std::any_of(rows.begin(), rows.end(), [&](const Row& row) {
+        const int lower = std::min(row.box.height(), line.box.height());
+        return verticalOverlap(row.box, line.box) * 2 > lower && row.box.left > line.box.right &&
+               row.segments.size() >= 2;
+      });
+      if (cells) icons.push_back(i);
+    }
+    return icons.empty() ? rows : rowsOf(icons);
+  }
+
+  // The rows of the free lines without a glyph, and of `icons`.
+  std::vector<Row> rowsOf(const std::vector<size_t>& icons) const {
     std::vector<size_t> order;
     for (size_t i = 0; i < state_.page.lines.size(); ++i) {
-      if (!state_.used[i] && !state_.line(i).words.empty() && !state_.line(i).glyph) {
-        order.push_back(i);
-      }
+      const bool icon = std::find(icons.begin(), icons.end(), i) != icons.end();
+      const bool cell = !state_.line(i).glyph || icon;
+      if (!state_.used[i] && !state_.line(i).words.empty() && cell) order.push_back(i);
     }
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
       return state_.line(a).box.top < state_.line(b).box.top;
@@ -150,7 +168,9 @@ class AlignedTables {
     std::vector<PixelRect> ending;
     for (size_t i : row.lines) {
       const std::vector<LayoutWord>& all = state_.line(i).words;
-      for (size_t k = 0; k < all.size(); ++k) {
+      const std::optional<Glyph>& icon = state_.line(i).glyph;
+      const size_t first = icon && wordIsGlyph(all.front(), *icon, state_.lineHeight) ? 1 : 0;
+      for (size_t k = first; k < all.size(); ++k) {
         const std::vector<Panel>& panels = state_.page.panels;
         const bool ends = followsCodeSpan(all, k, panels) &&
                           punctuatesWord(all, k, state_.lineHeight / 2, panels);

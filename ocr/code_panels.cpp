@@ -53,12 +53,40 @@ bool hasTitle(const PageState& state, const std::vector<size_t>& lines) {
          });
 }
 
+// Whether `panel` is one of three or more cards of one width stacked close
+// one under another (an agenda's entries): a list's, where code blocks
+// stand apart with text between them.
+bool inCardStack(const Panel& panel, const std::vector<Panel>& panels, int lineHeight) {
+  const int tolerance = std::max(2, lineHeight / 4);
+  auto nextTo = [&](const PixelRect& box, bool below) -> const Panel* {
+    for (const Panel& other : panels) {
+      const PixelRect& o = other.box;
+      const int gap = below ? o.top - box.bottom : box.top - o.bottom;
+      if (&other != &panel && std::abs(o.left - box.left) <= tolerance &&
+          std::abs(o.right - box.right) <= tolerance && gap >= 0 && gap <= lineHeight) {
+        return &other;
+      }
+    }
+    return nullptr;
+  };
+  constexpr int kFewestCards = 3;
+  int cards = 1;
+  for (bool below : {false, true}) {
+    const Panel* at = &panel;
+    while (cards < kFewestCards && (at = nextTo(at->box, below))) ++cards;
+  }
+  return cards >= kFewestCards;
+}
+
 }  // namespace
 
 std::vector<TextElement> findCodePanels(PageState* state) {
   std::vector<TextElement> code;
   for (const Panel& panel : state->page.panels) {
-    if (panel.lighter || !isBlockPanel(panel.box, state->page, state->lineHeight)) continue;
+    if (panel.lighter || !isBlockPanel(panel.box, state->page, state->lineHeight) ||
+        inCardStack(panel, state->page.panels, state->lineHeight)) {
+      continue;
+    }
     std::vector<size_t> lines;
     PixelRect area = panel.box;
     // A line that reaches well out of the panel holds it: a large heading's

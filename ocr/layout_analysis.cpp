@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "code_panels.h"
+#include "entry_lists.h"
 #include "heading_finder.h"
 #include "layout_page.h"
 #include "list_finder.h"
@@ -266,6 +267,7 @@ std::vector<DocumentContainer> analysePane(const PageLayout& page, std::optional
   std::vector<TableElement> tables = findRuledTables(&state);
   std::vector<TextElement> texts = findCodePanels(&state);
   for (TableElement& table : findAlignedTables(&state)) tables.push_back(std::move(table));
+  for (ListElement& list : findEntryLists(&state)) lists.push_back(std::move(list));
   for (ListElement& list : findLists(&state)) lists.push_back(std::move(list));
   // A side bar's menu belongs to no section of the page beside it.
   DocumentContainer sideBars;
@@ -305,13 +307,15 @@ std::vector<DocumentContainer> analyseLayout(const PageLayout& page, const Panes
       documents.push_back(std::move(document));
     }
   };
+  const int bottom = panes.bottom > 0 ? panes.bottom : page.height;
   if (panes.top > 0) analyse(paneOf(page, {0, 0, page.width, panes.top}));
   int left = 0;
   for (size_t k = 0; k <= edges.size(); ++k) {
     const int right = k < edges.size() ? edges[k] : page.width;
-    PageLayout pane = paneOf(page, {left, panes.top, right, page.height});
+    PageLayout pane = paneOf(page, {left, panes.top, right, bottom});
     // A narrow pane at the page's left or right edge is a side bar, on a
-    // ground of its own or not.
+    // ground of its own or not; down to the page's foot, like a side bar's
+    // ground, over a status bar too.
     const bool edge = k == 0 || k == edges.size();
     if (edge && (right - left) * 5 <= page.width * 2) {
       pane.panels.push_back({{left, panes.top, right, page.height}});
@@ -319,5 +323,6 @@ std::vector<DocumentContainer> analyseLayout(const PageLayout& page, const Panes
     analyse(pane);
     left = right;
   }
+  if (panes.bottom > 0) analyse(paneOf(page, {0, panes.bottom, page.width, page.height}));
   return documents;
 }

@@ -111,6 +111,13 @@ inline bool besideAnotherOfItsSize(const std::vector<LayoutLine>& lines, size_t 
   return false;
 }
 
+// Whether the line's first word is the recognizer's reading of the glyph:
+// a mark of one or two characters where the glyph is.
+inline bool wordIsGlyph(const LayoutWord& word, const Glyph& glyph, int lineHeight) {
+  return codePoints(word.text).size() <= 2 && word.box.left <= glyph.box.right + lineHeight / 4 &&
+         word.box.width() <= lineHeight * 6 / 5;
+}
+
 inline int median(std::vector<int> values) {
   if (values.empty()) return 0;
   std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());

@@ -51,13 +51,6 @@ const char* characterOfShape(GlyphShape shape) {
   return "•";
 }
 
-// Whether the line's first word is the recognizer's reading of the glyph:
-// a mark of one or two characters where the glyph is.
-bool wordIsGlyph(const LayoutWord& word, const Glyph& glyph, int lineHeight) {
-  return codePoints(word.text).size() <= 2 && word.box.left <= glyph.box.right + lineHeight / 4 &&
-         word.box.width() <= lineHeight * 6 / 5;
-}
-
 // `text` without a leading reading of the bullet ("。 官方文档" read whole).
 std::string withoutMisreadBullet(const std::string& text) {
   const size_t space = text.find(' ');
@@ -214,6 +207,7 @@ class ListFinder {
         continue;
       }
       std::optional<Item> start = itemStart(line, i, body_, state_.lineHeight);
+      if (!start && k + 1 < order.size()) start = titledItem(line, i, order[k + 1]);
       if (!start && !items.empty()) start = unreadNumber(items.back(), line, i);
       if (!start && !items.empty()) start = misreadStop(items.back(), line, i);
       if (start && items.empty() && k > 0) {
@@ -248,6 +242,22 @@ class ListFinder {
     const std::string next = nextNumber(previous);
     if (next.empty()) return std::nullopt;
     return numbered(next + ".", line, index, previous.markerLeft);
+  }
+
+  // A numbered line in larger or bolder type over lines in body type that
+  // hang at its text, just below it: an entry's title (an episode's over
+  // its date and notes), not a heading, whose text runs on from its left.
+  std::optional<Item> titledItem(const LayoutLine& line, size_t index, size_t next) const {
+    if (line.glyph || state_.used[next]) return std::nullopt;
+    std::optional<Item> item = textItem(line, index);
+    const LayoutLine& below = state_.line(next);
+    const int gap = below.box.top - line.box.bottom;
+    if (!item || gap < -tolerance_ || gap * 2 > state_.lineHeight || largerThanBody(body_, below) ||
+        bolderThanBody(body_, below) || !hangsAt(*item, below) ||
+        below.box.left > item->textLeft + tolerance_) {
+      return std::nullopt;
+    }
+    return item;
   }
 
   // The number after a numbered item's; empty where it has none.
@@ -329,12 +339,18 @@ class ListFinder {
     return item;
   }
 
+  // Whether `line` starts at the item's text, or nearer it than its
+  // marker: the ink of a kana or a round letter starts a little right of
+  // where its line does.
+  bool hangsAt(const Item& item, const LayoutLine& line) const {
+    return line.box.left >= std::min(item.textLeft - tolerance_, (item.markerLeft + item.textLeft) / 2);
+  }
+
   // A wrapped line of the item: close below it, hanging at or right of the
   // item's text.
   bool continues(const Item& item, const LayoutLine& line) const {
     const int gap = line.box.top - item.box.bottom;
-    return (gap <= state_.lineHeight && gap > -state_.lineHeight / 2 &&
-            line.box.left >= item.textLeft - tolerance_) ||
+    return (gap <= state_.lineHeight && gap > -state_.lineHeight / 2 && hangsAt(item, line)) ||
            restOfRow(state_.line(item.lines.back()).box, line.box);
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -26,15 +27,22 @@ bool runsAcross(const LayoutLine& line, int x, int margin) {
   return line.words.empty() && line.box.left < x - margin && line.box.right > x + margin;
 }
 
-// Whether a line below `from`, where the edge at `x` begins, runs across it,
-// or a table's row rule crosses it there.
-bool crossed(const PageLayout& page, int x, int margin, int from) {
+// An edge at `x` that runs down from `from` to `to`.
+struct Edge {
+  int x = 0, from = 0, to = 0;
+};
+
+// Whether a line where the edge runs runs across it, or a table's row rule
+// crosses it there.
+bool crossed(const PageLayout& page, const Edge& edge, int margin) {
+  const int x = edge.x, from = edge.from;
   const bool byLine = std::any_of(page.lines.begin(), page.lines.end(), [&](const LayoutLine& line) {
-    return line.box.bottom > from && runsAcross(line, x, margin);
+    return line.box.bottom > from && line.box.top < edge.to && runsAcross(line, x, margin);
   });
-  // Rows of a table are ruled across its column rules, text on both sides
-  // above and below a rule; panes' lists are ruled up to their edge, and a
-  // window's title bar above them all.
+  // Rows of a table are ruled across its column rules, two rules at least
+  // with text on both sides above and below each; panes' lists are ruled up
+  // to their edge, a window's bars on the rules where the edge begins and
+  // ends, and its title bar by one rule.
   auto wordsAt = [&](const PixelRect& rule, bool left, bool above) {
     return std::any_of(page.lines.begin(), page.lines.end(), [&](const LayoutLine& line) {
       return std::any_of(line.words.begin(), line.words.end(), [&](const LayoutWord& w) {
@@ -43,13 +51,14 @@ bool crossed(const PageLayout& page, int x, int margin, int from) {
       });
     });
   };
-  const bool byRule = std::any_of(page.horizontalRules.begin(), page.horizontalRules.end(),
+  const auto rows = std::count_if(page.horizontalRules.begin(), page.horizontalRules.end(),
                                   [&](const PixelRect& rule) {
-                                    return rule.top >= from && rule.left < x - margin &&
-                                           rule.right > x + margin &&
+                                    return rule.top > from + margin && rule.bottom < edge.to - margin &&
+                                           rule.left < x - margin && rule.right > x + margin &&
                                            wordsAt(rule, true, true) && wordsAt(rule, false, true) &&
                                            wordsAt(rule, true, false) && wordsAt(rule, false, false);
                                   });
+  const bool byRule = rows >= 2;
   // A card (at most half the page high) across the edge with text on its
   // both sides holds one pane's table or chart, where the cards stacked
   // above it part at the edge; a bar from one side of the page to the
@@ -58,7 +67,8 @@ bool crossed(const PageLayout& page, int x, int margin, int from) {
     const PixelRect& p = panel.box;
     const bool bar = p.left <= margin && p.right >= page.width - margin;
     const bool card = p.height() * 2 <= page.height;
-    if (bar || !card || p.bottom <= from || p.left >= x - margin || p.right <= x + margin) {
+    if (bar || !card || p.bottom <= from || p.top >= edge.to || p.left >= x - margin ||
+        p.right <= x + margin) {
       return false;
     }
     bool left = false, right = false;
@@ -192,46 +202,77 @@ std::optional<int> sideIn(const std::vector<Panel>& panels, int left, int right)
   return found;
 }
 
+// The vertical rules with the pieces of one rule joined: a selected row's
+// fill, drawn over a pane's edge, parts it, and only its lower piece would
+// then run down enough of the page. Pieces at one x, at most `gap` apart.
+std::vector<PixelRect> joinedRules(std::vector<PixelRect> rules, int gap) {
+  std::sort(rules.begin(), rules.end(), [](const PixelRect& a, const PixelRect& b) {
+    return a.top < b.top;
+  });
+  std::vector<PixelRect> joined;
+  for (const PixelRect& rule : rules) {
+    auto above = std::find_if(joined.begin(), joined.end(), [&](const PixelRect& upper) {
+      return std::abs(upper.midX() - rule.midX()) <= 1 && rule.top >= upper.bottom &&
+             rule.top - upper.bottom <= gap;
+    });
+    if (above != joined.end()) {
+      *above = unite(*above, rule);
+    } else {
+      joined.push_back(rule);
+    }
+  }
+  return joined;
+}
+
 }  // namespace
 
 Panes panesOf(const PageLayout& page) {
-  // Each edge with where it begins: a rule drawn under a title bar begins
-  // below it.
-  std::vector<std::pair<int, int>> candidates;
+  // Each edge with where it runs: a rule drawn under a title bar begins
+  // below it, and one drawn above a status bar ends there.
+  std::vector<Edge> candidates;
   const int tall = static_cast<int>(kPaneHeight * page.height);
   for (const Panel& panel : page.panels) {
     if (panel.box.height() < tall) continue;
-    candidates.emplace_back(panel.box.left, panel.box.top);
-    candidates.emplace_back(panel.box.right, panel.box.top);
+    candidates.push_back({panel.box.left, panel.box.top, panel.box.bottom});
+    candidates.push_back({panel.box.right, panel.box.top, panel.box.bottom});
   }
-  for (const PixelRect& rule : page.verticalRules) {
-    if (rule.height() >= tall) candidates.emplace_back(rule.midX(), rule.top);
-  }
-  for (int x : page.groundEdges) candidates.emplace_back(x, 0);
   std::vector<PixelRect> boxes;
   for (const LayoutLine& line : page.lines) boxes.push_back(line.box);
-  const int margin = std::max(2, typicalHeight(boxes) / 4);
-  for (int x : stackEdges(page.panels, page.height, margin)) candidates.emplace_back(x, 0);
+  const int lineHeight = typicalHeight(boxes);
+  const int margin = std::max(2, lineHeight / 4);
+  for (const PixelRect& rule : joinedRules(page.verticalRules, 3 * lineHeight)) {
+    if (rule.height() >= tall) candidates.push_back({rule.midX(), rule.top, rule.bottom});
+  }
+  std::vector<int> downThePage = page.groundEdges;
+  for (int x : stackEdges(page.panels, page.height, margin)) downThePage.push_back(x);
   // A blank gutter parts panes where the lines beside it keep rows of their
   // own; an edge drawn in it is the one.
   for (const std::pair<int, int>& gutter : gutters(page, 8 * margin)) {
     const int left = gutter.first, right = gutter.second;
-    const bool drawn = std::any_of(candidates.begin(), candidates.end(), [&](const auto& edge) {
-      return edge.first >= left && edge.first <= right;
+    const bool drawn = std::any_of(candidates.begin(), candidates.end(), [&](const Edge& edge) {
+      return edge.x >= left && edge.x <= right;
+    }) || std::any_of(downThePage.begin(), downThePage.end(), [&](int x) {
+      return x >= left && x <= right;
     });
     const int x = sideIn(page.panels, left, right).value_or((left + right) / 2);
-    if (!drawn && !inRowsAcross(page, x)) candidates.emplace_back(x, 0);
+    if (!drawn && !inRowsAcross(page, x)) downThePage.push_back(x);
   }
-  std::sort(candidates.begin(), candidates.end());
+  for (int x : downThePage) candidates.push_back({x, 0, page.height});
+  std::sort(candidates.begin(), candidates.end(), [](const Edge& a, const Edge& b) {
+    return std::tie(a.x, a.from, a.to) < std::tie(b.x, b.from, b.to);
+  });
   Panes panes;
-  for (const std::pair<int, int>& candidate : candidates) {
-    const int x = candidate.first, from = candidate.second;
+  for (const Edge& edge : candidates) {
+    const int x = edge.x;
     // The page's own edges part nothing; one edge drawn twice is one.
     if (x <= margin || x >= page.width - margin) continue;
     if (!panes.edges.empty() && x - panes.edges.back() <= 4 * margin) continue;
-    if (crossed(page, x, margin, from) || !wordsOnBothSides(page, x)) continue;
+    if (crossed(page, edge, margin) || !wordsOnBothSides(page, x)) continue;
     panes.edges.push_back(x);
-    if (crossed(page, x, margin, 0)) panes.top = std::max(panes.top, from);
+    if (crossed(page, {x, 0, edge.to}, margin)) panes.top = std::max(panes.top, edge.from);
+    if (edge.to < page.height && crossed(page, {x, edge.from, page.height}, margin)) {
+      panes.bottom = panes.bottom > 0 ? std::min(panes.bottom, edge.to) : edge.to;
+    }
   }
   return panes;
 }

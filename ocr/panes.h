@@ -8,18 +8,21 @@
 
 #include "page_records.h"
 
-// A window's panes: a band across the top (a title bar, a tool bar) and
-// the panes side by side below it.
+// A window's panes: a band across the top (a title bar, a tool bar), the
+// panes side by side below it, and perhaps a band across the bottom (a
+// status bar).
 struct Panes {
-  int top = 0;             // where the band ends; 0 for none
+  int top = 0;             // where the top band ends; 0 for none
+  int bottom = 0;          // where the bottom band begins; 0 for none
   std::vector<int> edges;  // where the panes part, left to right
 };
 
 // Where the page parts into panes: the edges of a tinted ground or of a
 // ground down the page, the vertical rules that run down most of the page,
-// or blank gutters, that no line and no horizontal rule crosses below where
-// the edge begins, with lines on both sides. Lines above a drawn edge's
-// start that run across it make the band. No edges for a page of one pane.
+// or blank gutters, that no line and no horizontal rule crosses where the
+// edge runs, with lines on both sides. Lines above a drawn edge's start
+// that run across it make the top band, lines below its end the bottom
+// band. No edges for a page of one pane.
 Panes panesOf(const PageLayout& page);
 
 // The part of `page` in `area`: the lines whose words' middles lie there,

@@ -244,14 +244,15 @@ class TesseractEngine : public RecognitionEngine {
     std::vector<Line> found;
     int ground = 255;
     PageLayout features = pageFeaturesOf(image.get(), std::move(frame), &ground);
-    // Under a band across the top, the panes are laid out apart but read
-    // whole: a pane cut out below the band read its narrow column worse.
+    // Between bands across the top or the bottom, the panes are laid out
+    // apart but read whole: a pane cut out below a band read its narrow
+    // column worse, and a band's line would be cut at the panes' edges.
     const Panes panes = panesOf(features);
     features.lines.clear();
     // A Latin page is recognized on the layout already found: finding it
     // again cost a tenth to a fifth of the recognition.
     bool read = false;
-    if (!panes.edges.empty() && panes.top == 0) {
+    if (!panes.edges.empty() && panes.top == 0 && panes.bottom == 0) {
       read = recognizePanes(api.get(), text, dpi, panes.edges, &found);
       page->readIn = panes;
     } else if (layoutKept && !eastAsianPage ? api->Recognize(nullptr) == 0

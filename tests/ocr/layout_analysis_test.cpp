@@ -326,6 +326,33 @@ TEST(LayoutAnalysis, NumbersSetFlushRightStayOneListPastTheFirstTwoDigitOne) {
   EXPECT_EQ("12. Twelve", lists[0].items.back().itemString);
 }
 
+TEST(LayoutAnalysis, NumberedTitlesInBoldOverLinesHangingAtTheirTextAreItems) {
+  // An episode list: each bold, larger numbered title over its date and
+  // notes, which hang at the title's text.
+  std::vector<LayoutLine> lines;
+  const char* titles[] = {"1. Behind the shutters", "2. The grocer's daughter", "3. Roofs over the market"};
+  for (int k = 0; k < 3; ++k) {
+    const int top = 40 + 100 * k;
+    lines.push_back(line(titles[k], 40, top, 3 * k, 26));
+    lines.back().xHeight = 16;
+    lines.back().stroke = 3;
+    lines.push_back(line("3 October, 38 min, played", 68, top + 32, 3 * k + 1));
+    lines.push_back(line("Three shopkeepers who kept their shops open.", 68, top + 58, 3 * k + 2));
+  }
+  auto lists = allLists(analyseLayout(page(lines)));
+  ASSERT_EQ(1u, lists.size());
+  ASSERT_EQ(3u, lists[0].items.size());
+  EXPECT_EQ("2. The grocer's daughter 3 October, 38 min, played Three shopkeepers who kept their shops open.",
+            lists[0].items[1].itemString);
+  // Numbered headings over a paragraph at their own left are headings.
+  for (LayoutLine& l : lines) {
+    if (l.box.left != 68) continue;
+    for (LayoutWord& w : l.words) w.box.left -= 28, w.box.right -= 28;
+    l.box.left -= 28, l.box.right -= 28;
+  }
+  EXPECT_TRUE(allLists(analyseLayout(page(lines))).empty());
+}
+
 TEST(LayoutAnalysis, ADialogWithATitleIsNoCodeBlock) {
   // A tinted dialog: its title in larger type, then label and value rows.
   LayoutLine title = line("New expense report", 140, 80, 0, 30);
@@ -356,6 +383,61 @@ TEST(LayoutAnalysis, ADialogWithATitleIsNoCodeBlock) {
   docs = analyseLayout(p);
   ASSERT_EQ(1u, docs.back().tables.size());
   EXPECT_EQ("Partner conference", docs.back().tables[0].rows[2][1].transcript);
+}
+
+// An agenda: each event's title over its time and place in smaller type,
+// the entries `pitch` apart; with `cards`, each entry on a card of its own.
+PageLayout agenda(int pitch, bool cards) {
+  std::vector<LayoutLine> lines;
+  const char* titles[] = {"Standup", "Design review", "Interview", "Dentist"};
+  const char* times[] = {"9:30 - 10:00 Room 4B", "10:30 - 11:30 Studio 2", "1:00 - 2:00 video call",
+                         "4:00 - 4:45 Queen St"};
+  for (int k = 0; k < 4; ++k) {
+    lines.push_back(line(titles[k], 60, 100 + pitch * k, 2 * k));
+    lines.push_back(line(times[k], 60, 124 + pitch * k, 2 * k + 1, 16));
+    lines.back().xHeight = 9;  // the body's: a head is no heading
+  }
+  PageLayout p = page(lines);
+  for (int k = 0; cards && k < 4; ++k) p.panels.push_back({{40, 90 + pitch * k, 500, 150 + pitch * k}});
+  return p;
+}
+
+TEST(LayoutAnalysis, EntriesOfAHeadOverSmallerLinesAreItemsOfAList) {
+  auto lists = allLists(analyseLayout(agenda(70, false)));
+  ASSERT_EQ(1u, lists.size());
+  ASSERT_EQ(4u, lists[0].items.size());
+  EXPECT_EQ("Design review 10:30 - 11:30 Studio 2", lists[0].items[1].itemString);
+  EXPECT_FALSE(lists[0].items[1].markerType);
+  // On cards stacked close, the same: a card is no code block.
+  lists = allLists(analyseLayout(agenda(70, true)));
+  ASSERT_EQ(1u, lists.size());
+  EXPECT_EQ(4u, lists[0].items.size());
+  // Lines as far apart within an entry as between entries are no entries.
+  EXPECT_TRUE(allLists(analyseLayout(agenda(44, false))).empty());
+  // Nor are paragraphs of two lines in one size.
+  PageLayout prose = agenda(70, false);
+  for (size_t i = 1; i < prose.lines.size(); i += 2) {
+    prose.lines[i] = line(prose.lines[i].text, 60, prose.lines[i].box.top, prose.lines[i].block);
+  }
+  EXPECT_TRUE(allLists(analyseLayout(prose)).empty());
+  // A conversation list: a time beside each name, its preview under it.
+  PageLayout conversations = agenda(70, false);
+  for (int k = 0; k < 4; ++k) conversations.lines.push_back(line("20:15", 400, 100 + 70 * k, 9, 16));
+  EXPECT_TRUE(allLists(analyseLayout(conversations)).empty());
+  // Heads after drawn bullets, the lines under them hanging at their text,
+  // are a bulleted list's items.
+  PageLayout bulleted = agenda(70, false);
+  for (int k = 0; k < 4; ++k) {
+    const int top = bulleted.lines[2 * k].box.top;
+    bulleted.lines[2 * k].glyph = Glyph{GlyphShape::disc, {40, top + 7, 46, top + 13}};
+  }
+  lists = allLists(analyseLayout(bulleted));
+  ASSERT_EQ(1u, lists.size());
+  EXPECT_EQ(MarkerType::bullet, lists[0].items[0].markerType);
+  // Two entries are too few.
+  PageLayout two = agenda(70, false);
+  two.lines.resize(4);
+  EXPECT_TRUE(allLists(analyseLayout(two)).empty());
 }
 
 TEST(LayoutAnalysis, CodePanelIsOneParagraphWithItsLineBreaksNeverAList) {
@@ -1150,6 +1232,38 @@ TEST(LayoutAnalysis, AConversationListsEntriesOfTwoLinesAreNoTable) {
   }));
   ASSERT_EQ(1u, docs[0].tables.size());
   EXPECT_EQ("clockseq", docs[0].tables[0].rows[2][0].transcript);
+}
+
+TEST(LayoutAnalysis, AnIconBeforeARowsFirstOfThreeCellsIsNoBullet) {
+  // A file list: each name after its file's icon, read as a character.
+  std::vector<LayoutLine> files = {
+      line("\u56fd invoices.pdf", 40, 100, 0), line("2026/03/30", 300, 100, 1), line("412 KB", 500, 100, 2),
+      line("\u8fd8 budget.xlsx", 40, 130, 3), line("2026/03/24", 300, 130, 4), line("152 KB", 500, 130, 5),
+      line("\u56fd notes.txt", 40, 160, 6), line("2026/03/19", 300, 160, 7), line("2 KB", 500, 160, 8),
+  };
+  for (int i = 0; i < 3; ++i) {
+    files[3 * i].glyph = Glyph{GlyphShape::checkedBox, {40, 102 + 30 * i, 56, 118 + 30 * i}};
+  }
+  auto docs = analyseLayout(page(files));
+  EXPECT_TRUE(allLists(docs).empty());
+  ASSERT_EQ(1u, allTables(docs).size());
+  EXPECT_EQ((std::vector<std::vector<std::string>>{{"invoices.pdf", "2026/03/30", "412 KB"},
+                                                   {"budget.xlsx", "2026/03/24", "152 KB"},
+                                                   {"notes.txt", "2026/03/19", "2 KB"}}),
+            allTables(docs)[0]);
+  // A folder list with a count beside each entry: one cell beside the
+  // icon's line is a menu's, and its entries stay list items.
+  std::vector<LayoutLine> folders = {line("Inbox", 40, 100, 0), line("12", 300, 100, 1),
+                                     line("Drafts", 40, 130, 2), line("3", 300, 130, 3),
+                                     line("Archive", 40, 160, 4), line("40", 300, 160, 5)};
+  for (int i = 0; i < 3; ++i) {
+    folders[2 * i].glyph = Glyph{GlyphShape::checkedBox, {20, 102 + 30 * i, 36, 118 + 30 * i}};
+  }
+  docs = analyseLayout(page(folders));
+  EXPECT_TRUE(allTables(docs).empty());
+  size_t entries = 0;
+  for (const ListElement& list : allLists(docs)) entries += list.items.size();
+  EXPECT_EQ(3u, entries);
 }
 
 TEST(LayoutAnalysis, TwoColumnsOfProseAreNoTable) {

@@ -52,13 +52,15 @@ TEST(Panes, NoEdgeThatTextOrATablesRuleCrossesOrWithTextOnOneSide) {
   PageLayout prose = p;
   prose.lines.push_back(line("a sentence that runs on across", 200, 400));
   EXPECT_TRUE(panesOf(prose).edges.empty());
-  // A row rule across the edge, text on both sides above and below it: a
+  // Row rules across the edge, text on both sides above and below them: a
   // table's column rule, not a pane's. A title bar's rule above all the
-  // text is none.
+  // text is none, and one rule with text round it may be a window's too.
   PageLayout ruled = p;
   ruled.horizontalRules.push_back({10, 90, 900, 91});
   EXPECT_EQ(std::vector<int>{300}, panesOf(ruled).edges);
   ruled.horizontalRules.push_back({10, 130, 900, 131});
+  EXPECT_EQ(std::vector<int>{300}, panesOf(ruled).edges);
+  ruled.horizontalRules.push_back({10, 170, 900, 171});
   EXPECT_TRUE(panesOf(ruled).edges.empty());
   // A tall code panel with text inside only.
   PageLayout code = page({line("int main() {", 60, 100), line("return 0;", 80, 130),
@@ -138,6 +140,36 @@ TEST(Panes, ATitleBarAcrossTheTopIsABandAboveThePanes) {
   EXPECT_EQ(5u, paneOf(p, {0, panes.top, 301, 1000}).lines.size());
   // A rule from the top is crossed by the title: no panes.
   p.verticalRules.back().top = 0;
+  EXPECT_TRUE(panesOf(p).edges.empty());
+}
+
+TEST(Panes, ARulePartedByASelectedRowAndAStatusBarBelowIt) {
+  // The rule down the page from under the title bar is broken where a
+  // selected row's fill is drawn over it, and ends above a status bar whose
+  // line runs across it.
+  PageLayout p = chat();
+  p.panels.clear();
+  p.lines.push_back(line("Weekly plan saved a minute ago", 20, 20));
+  p.lines.push_back(line("20 items, 1 selected, 212 GB free", 20, 960));
+  p.verticalRules = {{300, 60, 302, 170}, {300, 210, 302, 940}};
+  // A rule of the window's across the edge where it begins is no row's.
+  p.horizontalRules.push_back({0, 60, 1000, 61});
+  const Panes panes = panesOf(p);
+  EXPECT_EQ(std::vector<int>{301}, panes.edges);
+  EXPECT_EQ(60, panes.top);
+  EXPECT_EQ(940, panes.bottom);
+  // The status bar is a band of its own, not the side bar's last entry.
+  bool statusAlone = false;
+  for (const DocumentContainer& document : analyseLayout(p)) {
+    for (const TextElement& paragraph : document.paragraphs) {
+      statusAlone |= paragraph.transcript == "20 items, 1 selected, 212 GB free";
+    }
+  }
+  EXPECT_TRUE(statusAlone);
+  EXPECT_FALSE(hasTable(p));
+  // Pieces further apart than a few lines are two rules, neither long
+  // enough to part panes.
+  p.verticalRules = {{300, 60, 302, 450}, {300, 520, 302, 940}};
   EXPECT_TRUE(panesOf(p).edges.empty());
 }
 
