@@ -243,21 +243,18 @@ Panes panesOf(const PageLayout& page) {
   for (const PixelRect& rule : joinedRules(page.verticalRules, 3 * lineHeight)) {
     if (rule.height() >= tall) candidates.push_back({rule.midX(), rule.top, rule.bottom});
   }
-  std::vector<int> downThePage = page.groundEdges;
-  for (int x : stackEdges(page.panels, page.height, margin)) downThePage.push_back(x);
+  for (int x : page.groundEdges) candidates.push_back({x, 0, page.height});
+  for (int x : stackEdges(page.panels, page.height, margin)) candidates.push_back({x, 0, page.height});
   // A blank gutter parts panes where the lines beside it keep rows of their
   // own; an edge drawn in it is the one.
   for (const std::pair<int, int>& gutter : gutters(page, 8 * margin)) {
     const int left = gutter.first, right = gutter.second;
     const bool drawn = std::any_of(candidates.begin(), candidates.end(), [&](const Edge& edge) {
       return edge.x >= left && edge.x <= right;
-    }) || std::any_of(downThePage.begin(), downThePage.end(), [&](int x) {
-      return x >= left && x <= right;
     });
     const int x = sideIn(page.panels, left, right).value_or((left + right) / 2);
-    if (!drawn && !inRowsAcross(page, x)) downThePage.push_back(x);
+    if (!drawn && !inRowsAcross(page, x)) candidates.push_back({x, 0, page.height});
   }
-  for (int x : downThePage) candidates.push_back({x, 0, page.height});
   std::sort(candidates.begin(), candidates.end(), [](const Edge& a, const Edge& b) {
     return std::tie(a.x, a.from, a.to) < std::tie(b.x, b.from, b.to);
   });
