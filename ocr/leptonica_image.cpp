@@ -11,6 +11,8 @@
 
 #include <leptonica/allheaders.h>
 
+#include "pixel_features.h"
+
 void PixDeleter::operator()(Pix* pix) const { pixDestroy(&pix); }
 
 namespace {
@@ -65,8 +67,14 @@ PixPtr toGrey(Pix* decoded) {
   if (!pix) return nullptr;
   l_float32 mean = 255;
   pixGetAverageMasked(pix.get(), nullptr, 0, 0, 1, L_MEAN_ABSVAL, &mean);
-  // A dark theme: the models read dark-on-light text far more reliably.
-  if (mean < 128) pixInvert(pix.get(), pix.get());
+  // A dark theme: the models read dark-on-light text far more reliably. On
+  // a light page, its dark areas alone (a dark theme's light cards turned
+  // dark stay as they are: their edges part its panes).
+  if (mean < 128) {
+    pixInvert(pix.get(), pix.get());
+  } else {
+    lightenDarkAreas(pix.get());
+  }
   return pix;
 }
 

@@ -721,6 +721,49 @@ bool liftDimmedGround(Pix* grey) {
   return lifted && pixSetMasked(grey, lifted.get(), greys.second) == 0;
 }
 
+bool lightenDarkAreas(Pix* grey) {
+  // Darker than this, on the average, is a dark ground, on a page of any
+  // look (a dark page was turned light before); dark text on a light ground
+  // averages far lighter.
+  constexpr int kDark = 96;
+  // Averaged over blocks this wide, text is no longer told from its ground.
+  constexpr int kBlock = 8;
+  const int width = pixGetWidth(grey), height = pixGetHeight(grey);
+  // An area is taller and wider than a few lines at any scale.
+  const int smallest = std::max(100, height / 8) / kBlock;
+  PixPtr means(pixScaleAreaMap(grey, 1.0f / kBlock, 1.0f / kBlock));
+  PixPtr dark(means ? pixThresholdToBinary(means.get(), kDark) : nullptr);
+  PixPtr solid(dark ? pixOpenBrick(nullptr, dark.get(), 3, 3) : nullptr);
+  if (!solid) return false;
+  PIXA* parts = nullptr;
+  BOXA* boxes = pixConnComp(solid.get(), &parts, 8);
+  if (!boxes) return false;
+  PixPtr blocks(pixCreate(pixGetWidth(solid.get()), pixGetHeight(solid.get()), 1));
+  bool any = false;
+  for (l_int32 i = 0; blocks && i < boxaGetCount(boxes); ++i) {
+    l_int32 x, y, w, h;
+    if (boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h) != 0 || w < smallest || h < smallest) continue;
+    PixPtr part(pixaGetPix(parts, i, L_CLONE));
+    if (part) pixRasterop(blocks.get(), x, y, w, h, PIX_SRC | PIX_DST, part.get(), 0, 0);
+    any = true;
+  }
+  boxaDestroy(&boxes);
+  pixaDestroy(&parts);
+  if (!any || !blocks) return false;
+  // The blocks of its light text, averaged light, are holes in an area:
+  // filled. The blocks on its rim, half light, stay out, so none of the
+  // light page round it turns dark.
+  PixPtr closed(pixCloseSafeBrick(nullptr, blocks.get(), 7, 7));
+  PixPtr holes(closed ? pixHolesByFilling(closed.get(), 4) : nullptr);
+  if (!holes || pixOr(closed.get(), closed.get(), holes.get()) == nullptr) return false;
+  PixPtr full(pixExpandBinaryReplicate(closed.get(), kBlock, kBlock));
+  BOX* page = boxCreate(0, 0, width, height);
+  PixPtr mask(full && page ? pixClipRectangle(full.get(), page, nullptr) : nullptr);
+  boxDestroy(&page);
+  PixPtr inverted(pixInvert(nullptr, grey));
+  return mask && inverted && pixCombineMasked(grey, inverted.get(), mask.get()) == 0;
+}
+
 PixPtr inkOf(Pix* grey) {
   return PixPtr(pixThresholdToBinary(grey, std::max(1, commonGreys(grey).first - kInkContrast)));
 }

@@ -57,6 +57,12 @@ int groundGrey(Pix* grey);
 // it. Returns whether it did.
 bool liftDimmedGround(Pix* grey);
 
+// Wide dark areas of a light page (a dark side bar, a dark banner) turned
+// light, their light text dark: the layout took such an area for a picture
+// and read none of its text. Areas a few lines tall (a table's dark header
+// row) stay. Returns whether any was turned.
+bool lightenDarkAreas(Pix* grey);
+
 // The text's ink: the pixels of `grey` well darker than the page's ground.
 PixPtr inkOf(Pix* grey);
 

@@ -221,6 +221,28 @@ TEST(PixelFeatures, ADimmedScreenBehindADialogAndItsShadowGoLight) {
   EXPECT_EQ(128, at(20, 20));
 }
 
+TEST(PixelFeatures, ADarkSideBarOfALightPageTurnsLightAndItsTextDark) {
+  // A navy side bar with light entries; on the white page beside it, lines
+  // of dark text set close, and a dark header row two lines tall.
+  PixPtr grey(pixCreate(1000, 800, 8));
+  auto at = [&](int x, int y) { return greyAt(grey.get(), x, y); };
+  fillRect(grey.get(), 0, 0, 1000, 800, 250);
+  fillRect(grey.get(), 0, 0, 200, 800, 25);
+  for (int k = 0; k < 10; ++k) fillRect(grey.get(), 30, 40 + 60 * k, 100, 14, 230);
+  for (int k = 0; k < 40; ++k) fillRect(grey.get(), 260, 100 + 14 * k, 600, 8, 20);
+  fillRect(grey.get(), 260, 20, 600, 40, 30);
+  ASSERT_TRUE(lightenDarkAreas(grey.get()));
+  EXPECT_EQ(230, at(10, 400));  // the side bar's ground
+  EXPECT_EQ(25, at(60, 45));    // an entry
+  EXPECT_EQ(20, at(300, 103));  // the text beside it stays
+  EXPECT_EQ(250, at(300, 110));
+  EXPECT_EQ(30, at(300, 40));   // and so does the header row
+  EXPECT_EQ(250, at(203, 400));  // and the page round the bar
+  // A page without a dark area is left as it is.
+  fillRect(grey.get(), 0, 0, 200, 800, 250);
+  EXPECT_FALSE(lightenDarkAreas(grey.get()));
+}
+
 TEST(PixelFeatures, WhereAGroundDownThePageMeetsACard) {
   // A dark page's side bar (236) down the left, a card (228, the commonest
   // grey) right of it with a margin of the side bar's ground round it, a
