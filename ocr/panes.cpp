@@ -13,8 +13,12 @@ constexpr int kPaneLines = 3;
 
 // Whether `line` runs across `x`: a word over it, or two words a word space
 // apart on its two sides. The recognizer reads a pane's line on into the
-// next pane's across the gutter, wider than a line's height.
+// next pane's across the gutter, wider than a line's height. `margin` is a
+// quarter of the page's line height.
 bool runsAcross(const LayoutLine& line, int x, int margin) {
+  // A "line" as tall as several is the layout's mistake (a picture, or
+  // lines of two panes joined in one), no text run across.
+  if (line.box.height() > 12 * margin) return false;
   const int space = line.box.height();
   for (size_t k = 0; k < line.words.size(); ++k) {
     const PixelRect& word = line.words[k].box;

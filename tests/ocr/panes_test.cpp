@@ -68,6 +68,15 @@ TEST(Panes, NoEdgeThatTextOrATablesRuleCrossesOrWithTextOnOneSide) {
   code.width = 1000;
   code.panels.push_back({{40, 80, 700, 880}});
   EXPECT_TRUE(panesOf(code).edges.empty());
+  // A "line" as tall as several lines, across the edge, is the layout's
+  // picture: it crosses nothing.
+  PageLayout picture = p;
+  picture.lines.push_back(line("", 0, 0));
+  picture.lines.back().words = {{"", {0, 0, 600, 200}}};
+  picture.lines.back().box = {0, 0, 600, 200};
+  EXPECT_EQ(std::vector<int>{300}, panesOf(picture).edges);
+  picture.lines.back().words[0].box.bottom = picture.lines.back().box.bottom = 24;
+  EXPECT_TRUE(panesOf(picture).edges.empty());
   // A panel as tall and wide as the page has no edge inside it.
   p.panels = {{{0, 0, 1000, 1000}}};
   EXPECT_TRUE(panesOf(p).edges.empty());
