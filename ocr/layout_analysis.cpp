@@ -313,10 +313,17 @@ std::vector<DocumentContainer> analyseLayout(const PageLayout& page, const Panes
   for (size_t k = 0; k <= edges.size(); ++k) {
     const int right = k < edges.size() ? edges[k] : page.width;
     PageLayout pane = paneOf(page, {left, panes.top, right, bottom});
+    const bool edge = k == 0 || k == edges.size();
+    // Between two panes, a panel as wide as the pane and down half of it at
+    // least is its ground (a task board's column), no code block; at the
+    // page's edge, a side bar's, which tells its menu.
+    std::erase_if(pane.panels, [&](const Panel& panel) {
+      return !edge && panel.box.width() + lineHeight >= right - left &&
+             2 * panel.box.height() >= bottom - panes.top;
+    });
     // A narrow pane at the page's left or right edge is a side bar, on a
     // ground of its own or not; down to the page's foot, like a side bar's
     // ground, over a status bar too.
-    const bool edge = k == 0 || k == edges.size();
     if (edge && (right - left) * 5 <= page.width * 2) {
       pane.panels.push_back({{left, panes.top, right, page.height}});
     }

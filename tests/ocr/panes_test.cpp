@@ -182,6 +182,27 @@ TEST(Panes, ARulePartedByASelectedRowAndAStatusBarBelowIt) {
   EXPECT_TRUE(panesOf(p).edges.empty());
 }
 
+TEST(Panes, ABoardColumnsGroundIsNoCodeBlock) {
+  // Three columns of a task board, each on a tinted ground down most of the
+  // page, a card's title every 120 px in each.
+  std::vector<LayoutLine> lines;
+  for (int c = 0; c < 3; ++c) {
+    for (int k = 0; k < 6; ++k) lines.push_back(line("Fix the login form", 40 + 320 * c, 140 + 120 * k));
+  }
+  PageLayout p = page(lines);
+  for (int c = 0; c < 3; ++c) p.panels.push_back({{20 + 320 * c, 100, 320 + 320 * c, 900}});
+  ASSERT_EQ((std::vector<int>{320, 640}), panesOf(p).edges);
+  size_t cards = 0;
+  for (const DocumentContainer& document : analyseLayout(p)) {
+    for (const TextElement& paragraph : document.paragraphs) {
+      cards += paragraph.transcript == "Fix the login form";
+    }
+  }
+  // The middle column's six; the outer two are side bars, whose entries
+  // make menus.
+  EXPECT_EQ(6u, cards);
+}
+
 // An article's column of prose at the left and a column of links beside it
 // from `links` on, a blank gutter between, the links `pitch` apart from
 // `top` on.
