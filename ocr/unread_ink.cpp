@@ -50,15 +50,15 @@ std::vector<PixelRect> stackedJoined(std::vector<PixelRect> shapes, int typical)
   return joined;
 }
 
-// Runs on one row a word space or two apart are one line: a bold first word
-// or an arrow parts them, and read alone each reads worse. `runs` are sorted
+// Runs on one row up to `reach` apart are one line: a bold first word or
+// an arrow parts them, and read alone each reads worse. `runs` are sorted
 // by left edge; the result is top to bottom.
-std::vector<PixelRect> joinedOnRows(std::vector<PixelRect> runs, int typical) {
+std::vector<PixelRect> joinedOnRows(std::vector<PixelRect> runs, int reach) {
   std::vector<PixelRect> lines;
   for (const PixelRect& run : runs) {
     auto same = std::find_if(lines.begin(), lines.end(), [&](const PixelRect& line) {
       const int h = std::min(line.height(), run.height());
-      return run.left - line.right <= typical && verticalOverlap(line, run) * 10 >= h * 7;
+      return run.left - line.right <= reach && verticalOverlap(line, run) * 10 >= h * 7;
     });
     if (same != lines.end()) {
       *same = unite(*same, run);
@@ -102,8 +102,22 @@ std::vector<PixelRect> unreadInk(Pix* grey, const std::vector<PixelRect>& lines)
     if (boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h) == 0) shapes.push_back({x, y, x + w, y + h});
   }
   boxaDestroy(&boxes);
+  // Figures alone (a month's days in a date picker) are narrower than a
+  // run of text: figures of a line's height on a row three lines apart at
+  // most, as a calendar sets its columns, are joined first.
+  std::vector<PixelRect> figures;
   for (const PixelRect& run : stackedJoined(std::move(shapes), typical)) {
-    if (looksLikeText(run, typical, ink.get())) runs.push_back(run);
+    if (looksLikeText(run, typical, ink.get())) {
+      runs.push_back(run);
+    } else if (run.height() * 10 >= typical * 4 && run.height() <= typical && run.width() <= run.height()) {
+      figures.push_back(run);
+    }
+  }
+  std::sort(figures.begin(), figures.end(), [](const PixelRect& a, const PixelRect& b) {
+    return a.left < b.left;
+  });
+  for (const PixelRect& row : joinedOnRows(std::move(figures), 3 * typical)) {
+    if (looksLikeText(row, typical, ink.get())) runs.push_back(row);
   }
   if (runs.size() > kMostRuns) return {};
   std::sort(runs.begin(), runs.end(), [](const PixelRect& a, const PixelRect& b) {

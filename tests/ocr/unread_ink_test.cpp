@@ -104,6 +104,31 @@ TEST(UnreadInk, PicturesRulesAndMarksAreNoText) {
   EXPECT_TRUE(unreadInk(page.get(), {}).empty());
 }
 
+// A figure like "4": 8 px wide, 14 px tall.
+void figure(Pix* page, int left, int top) {
+  ink(page, left, top, 2, 8);
+  ink(page, left, top + 7, 8, 2);
+  ink(page, left + 6, top, 2, 14);
+}
+
+TEST(UnreadInk, AWeeksFiguresSetColumnsApartAreOneRun) {
+  // A date picker's row of seven days, 50 px apart; found lines above and
+  // below it.
+  PixPtr page = whitePage();
+  const PixelRect above = words(page.get(), 20, 20, 3);
+  const PixelRect below = words(page.get(), 20, 160, 3);
+  for (int d = 0; d < 7; ++d) figure(page.get(), 30 + 50 * d, 90);
+  std::vector<PixelRect> runs = unreadInk(page.get(), {above, below});
+  ASSERT_EQ(1u, runs.size());
+  EXPECT_NEAR(30, runs[0].left, 2);
+  EXPECT_NEAR(338, runs[0].right, 2);
+  // Figures further apart than three lines stay apart, each too narrow for
+  // a line of text.
+  page = whitePage();
+  for (int d = 0; d < 3; ++d) figure(page.get(), 30 + 100 * d, 90);
+  EXPECT_TRUE(unreadInk(page.get(), {above, below}).empty());
+}
+
 TEST(UnreadInk, TextInTheLinesBoxesIsRead) {
   PixPtr page = whitePage();
   const PixelRect a = words(page.get(), 20, 20, 6);
