@@ -236,7 +236,21 @@ class AlignedTables {
       for (const Segment& s : rows[r].segments) words = std::min(words, s.words);
       shortest.push_back(words);
     }
-    return median(shortest) <= 4 && !twoLineEntries(rows, start, end);
+    return median(shortest) <= 4 && !twoLineEntries(rows, start, end) &&
+           !numberedItems(rows, start, end);
+  }
+
+  // Rows of two segments whose first is a number with its stop ("3.",
+  // "4)") in every row: a numbered list whose numbers the recognizer read
+  // apart from their text.
+  static bool numberedItems(const std::vector<Row>& rows, size_t start, size_t end) {
+    return std::all_of(rows.begin() + start, rows.begin() + end, [](const Row& row) {
+      if (row.segments.size() != 2) return false;
+      const std::string& first = row.segments.front().text;
+      const size_t digits = first.find_first_not_of("0123456789");
+      return digits > 0 && digits != std::string::npos && digits <= 3 && digits + 1 == first.size() &&
+             (first[digits] == '.' || first[digits] == ')');
+    });
   }
 
   // Rows that alternate, a full one over one segment at its first column's

@@ -1266,6 +1266,24 @@ TEST(LayoutAnalysis, AnIconBeforeARowsFirstOfThreeCellsIsNoBullet) {
   EXPECT_EQ(3u, entries);
 }
 
+TEST(LayoutAnalysis, NumbersReadApartFromTheirTextAreAListNotATable) {
+  // Each step's number a line of its own, its text a column's gap away.
+  std::vector<LayoutLine> steps;
+  const char* texts[] = {"Install the app on the new phone", "Sign in with the same address",
+                         "Tap Restore from backup"};
+  for (int k = 0; k < 3; ++k) {
+    steps.push_back(line(std::to_string(k + 3) + ".", 40, 100 + 30 * k, 2 * k));
+    steps.push_back(line(texts[k], 80, 100 + 30 * k, 2 * k + 1));
+  }
+  auto docs = analyseLayout(page(steps));
+  EXPECT_TRUE(allTables(docs).empty());
+  ASSERT_EQ(1u, allLists(docs).size());
+  EXPECT_EQ("4. Sign in with the same address", allLists(docs)[0].items[1].itemString);
+  // Ranks without a stop head a table's rows.
+  for (int k = 0; k < 3; ++k) steps[2 * k] = line(std::to_string(k + 3), 40, 100 + 30 * k, 2 * k);
+  EXPECT_EQ(1u, allTables(analyseLayout(page(steps))).size());
+}
+
 TEST(LayoutAnalysis, TwoColumnsOfProseAreNoTable) {
   auto docs = analyseLayout(page({
       line("The left column starts here and", 40, 60),
