@@ -324,7 +324,7 @@ std::vector<DocumentContainer> analyseLayout(const PageLayout& page, const Panes
     // A narrow pane at the page's left or right edge is a side bar, on a
     // ground of its own or not; down to the page's foot, like a side bar's
     // ground, over a status bar too.
-    if (edge && (right - left) * 5 <= page.width * 2) {
+    if (edge && isNarrowPane(right - left, page.width)) {
       pane.panels.push_back({{left, panes.top, right, page.height}});
     }
     analyse(pane);

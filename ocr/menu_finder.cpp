@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "panes.h"
+
 namespace {
 
 // A menu has at least this many entries.
@@ -9,7 +11,7 @@ constexpr size_t kFewestEntries = 3;
 
 bool isSideBar(const PixelRect& panel, const PageLayout& page) {
   const bool atEdge = panel.left * 50 <= page.width || panel.right * 50 >= page.width * 49;
-  return atEdge && panel.height() * 5 >= page.height * 2 && panel.width() * 5 <= page.width * 2;
+  return atEdge && panel.height() * 5 >= page.height * 2 && isNarrowPane(panel.width(), page.width);
 }
 
 // The free lines of `panel`, top to bottom, that could be entries: one line

@@ -25,6 +25,10 @@ struct Panes {
 // band. No edges for a page of one pane.
 Panes panesOf(const PageLayout& page);
 
+// Whether a pane (or a panel down the page) `width` wide is narrow, at most
+// two fifths of the page's: a side bar, one column of short entries.
+inline bool isNarrowPane(int width, int pageWidth) { return width * 5 <= pageWidth * 2; }
+
 // The part of `page` in `area`: the lines whose words' middles lie there,
 // and the rules and panels that reach into it, cut to it.
 PageLayout paneOf(const PageLayout& page, const PixelRect& area);

@@ -734,22 +734,11 @@ bool lightenDarkAreas(Pix* grey) {
   PixPtr means(pixScaleAreaMap(grey, 1.0f / kBlock, 1.0f / kBlock));
   PixPtr dark(means ? pixThresholdToBinary(means.get(), kDark) : nullptr);
   PixPtr solid(dark ? pixOpenBrick(nullptr, dark.get(), 3, 3) : nullptr);
-  if (!solid) return false;
-  PIXA* parts = nullptr;
-  BOXA* boxes = pixConnComp(solid.get(), &parts, 8);
-  if (!boxes) return false;
-  PixPtr blocks(pixCreate(pixGetWidth(solid.get()), pixGetHeight(solid.get()), 1));
-  bool any = false;
-  for (l_int32 i = 0; blocks && i < boxaGetCount(boxes); ++i) {
-    l_int32 x, y, w, h;
-    if (boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h) != 0 || w < smallest || h < smallest) continue;
-    PixPtr part(pixaGetPix(parts, i, L_CLONE));
-    if (part) pixRasterop(blocks.get(), x, y, w, h, PIX_SRC | PIX_DST, part.get(), 0, 0);
-    any = true;
-  }
-  boxaDestroy(&boxes);
-  pixaDestroy(&parts);
-  if (!any || !blocks) return false;
+  PixPtr blocks(solid ? pixSelectBySize(solid.get(), smallest, smallest, 8, L_SELECT_IF_BOTH,
+                                        L_SELECT_IF_GTE, nullptr)
+                      : nullptr);
+  l_int32 none = 1;
+  if (!blocks || pixZero(blocks.get(), &none) != 0 || none) return false;
   // The blocks of its light text, averaged light, are holes in an area:
   // filled. The blocks on its rim, half light, stay out, so none of the
   // light page round it turns dark.

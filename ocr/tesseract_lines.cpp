@@ -13,6 +13,7 @@
 #include <unicode/uchar.h>
 
 #include "list_markers.h"
+#include "panes.h"
 #include "pixel_features.h"
 #include "scripts.h"
 #include "unread_ink.h"
@@ -149,8 +150,8 @@ bool recognizePanes(tesseract::TessBaseAPI* api, Pix* image, int dpi,
     if (right <= left) continue;
     // A narrow pane (a side bar) is one column; laid out as a page, its short
     // entries spaced out down it were left out.
-    const bool narrow = (right - left) * 5 <= width * 2;
-    api->SetPageSegMode(narrow ? tesseract::PSM_SINGLE_COLUMN : tesseract::PSM_AUTO);
+    api->SetPageSegMode(isNarrowPane(right - left, width) ? tesseract::PSM_SINGLE_COLUMN
+                                                           : tesseract::PSM_AUTO);
     api->SetImage(image);
     api->SetSourceResolution(dpi);
     api->SetRectangle(left, 0, right - left, height);
