@@ -38,8 +38,10 @@ constexpr int kLargeLinePixels = 26;
 // Weak lines on which the alternative models are compared, and lines of a
 // page on which its script is probed.
 constexpr size_t kProbeLines = 3;
-// The Korean model reads Korean samples above this, others far below.
+// The Korean model reads Korean samples above this, others far below;
 constexpr float kSurelyKorean = 65;
+// and a Korean line above this, any other below.
+constexpr float kSurelyKoreanLine = 75;
 // How wide, in line heights, a probed line is read.
 constexpr int kSampleWidth = 16;
 // A Chinese model reading a page's sample at least this well keeps the page.
@@ -421,17 +423,25 @@ class TesseractEngine : public RecognitionEngine {
     if (sample.empty()) return {plan.alternatives.front(), nullptr, nullptr};
     std::string ignored;
     // Korean is told by its own model, which loads fast: it reads Korean
-    // samples at 71-93 and the others at 45 or less, while the Japanese model
+    // samples at 71-93 and the others at 50 or less, while the Japanese model
     // reads Korean at 22-57. Where it reads the sample surely, the Japanese
-    // model is not needed. It reads every line of the sample: a Korean
-    // page's first line may read as poorly as another script's.
+    // model is not needed. A Korean line it reads at 63-96, another script's
+    // at 69 or less (measured): it reads on where the first line leaves it
+    // unsure, since a Korean page's first line may read as poorly as another
+    // script's.
     float korean = -1;
     ModelPtr koreanModel;
     if (std::find(plan.alternatives.begin(), plan.alternatives.end(), "kor") !=
         plan.alternatives.end()) {
       std::string read;
       koreanModel = loadModel("kor", correction, &ignored);
-      if (koreanModel) korean = readSample(koreanModel.get(), image, dpi, sample, &read);
+      auto unsure = [&](float first, const std::string&) {
+        korean = first;
+        return first < kSurelyKoreanLine;
+      };
+      std::optional<float> mean;
+      if (koreanModel) mean = readSampleStepwise(koreanModel.get(), image, dpi, sample, unsure, &read);
+      if (mean) korean = *mean;
     }
     if (korean >= kSurelyKorean) {
       return {eastAsianModel(plan.alternatives, installed_, "", 0, korean), nullptr,
