@@ -184,6 +184,20 @@ std::vector<LayoutLine> withoutBars(std::vector<LayoutLine> lines,
   return kept;
 }
 
+// An icon before a line's text is no part of it: its reading goes, and the
+// line is as tall as its text.
+std::vector<LayoutLine> withoutIcons(std::vector<LayoutLine> lines) {
+  for (LayoutLine& line : lines) {
+    if (!line.icon || line.words.size() < 2) continue;
+    const std::string mark = line.words.front().text;
+    line.words.erase(line.words.begin());
+    if (line.text.starts_with(mark)) line.text.erase(0, line.text.find_first_not_of(' ', mark.size()));
+    line.box = line.words.front().box;
+    for (const LayoutWord& word : line.words) line.box = unite(line.box, word.box);
+  }
+  return lines;
+}
+
 // Strokes of a character that the recognizer read as small lines of their
 // own inside the box of the line that holds the character: read twice.
 std::vector<LayoutLine> withoutFragments(std::vector<LayoutLine> lines) {
@@ -244,7 +258,7 @@ namespace {
 // pieces of a line joined, columns read as one line split.
 std::vector<LayoutLine> preparedLines(const PageLayout& page) {
   return splitColumns(joinedPieces(withoutFragments(withoutDetachedMarks(
-      withoutBars(page.lines, page.verticalRules)))));
+      withoutBars(withoutIcons(page.lines), page.verticalRules)))));
 }
 
 int medianHeight(const std::vector<LayoutLine>& lines) {

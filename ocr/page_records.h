@@ -44,6 +44,9 @@ struct LayoutLine {
   int xHeight = 0;      // of its lower-case letters, in pixels; 0 when unknown
   float stroke = 0;     // mean width of its vertical stems, in pixels; 0 when unknown
   std::optional<Glyph> glyph;  // a bullet drawn before its first word
+  // A picture before its text (an app's icon of a setting or a folder),
+  // which the recognizer read as its first word.
+  std::optional<PixelRect> icon;
 };
 
 // A region whose ground differs from the page's: a code block, a table's

@@ -1,9 +1,12 @@
 #include "pixel_features.h"
 
+#include "scripts.h"
+
 #include <algorithm>
 #include <memory>
 
 #include <leptonica/allheaders.h>
+#include <unicode/uchar.h>
 
 #include "leptonica_image.h"
 
@@ -966,6 +969,47 @@ int findPageFeatures(Pix* grey, PageLayout* page) {
   return ground;
 }
 
+std::optional<PixelRect> iconOf(Pix* ink, const LayoutLine& line) {
+  // Read as a mark or two; "Go" or "OK" before a word are words.
+  if (line.words.size() < 2 || codePoints(line.words[0].text).size() > 3) return std::nullopt;
+  // The tallest word's ink: words far apart on the row (a chevron at its
+  // end) need not stand on one line.
+  int h = 0;
+  std::optional<PixelRect> text;
+  for (size_t w = 1; w < line.words.size(); ++w) {
+    // A mark ("*", "-") is no measure of the letters.
+    const std::vector<char32_t> read = codePoints(line.words[w].text);
+    if (std::none_of(read.begin(), read.end(), [](char32_t c) { return u_isalnum(c); })) continue;
+    if (std::optional<PixelRect> box = inkBoxIn(ink, line.words[w].box)) {
+      h = std::max(h, box->height());
+      if (!text) text = box;
+    }
+  }
+  if (!text) return std::nullopt;
+  const PixelRect& first = line.words[0].box;
+  // The recognizer may box only a stroke of the picture.
+  const PixelRect around{std::max(0, std::min(first.left, line.box.left) - 3 * h),
+                         std::max(0, line.box.top - h), line.words[1].box.left - h / 2,
+                         std::min(static_cast<int>(pixGetHeight(ink)), line.box.bottom + h)};
+  if (around.width() <= 0 || around.height() <= 0) return std::nullopt;
+  // Its shapes are centred on the line; the lines above and below are not.
+  std::optional<PixelRect> icon;
+  for (const Component& c : componentsIn(ink, around)) {
+    if (c.box.midY() < line.box.top || c.box.midY() >= line.box.bottom) continue;
+    icon = icon ? unite(*icon, c.box) : c.box;
+  }
+  if (!icon || icon->right <= first.left || icon->top <= around.top ||
+      icon->bottom >= around.bottom || icon->left <= around.left) {
+    return std::nullopt;
+  }
+  // Far taller than the letters, which a lettered marker's brackets are not,
+  // about square, and a space of half a line or more before the text.
+  const int w = icon->width(), tall = icon->height();
+  if (tall * 10 < h * 14 || w * 2 < tall || w > 2 * tall) return std::nullopt;
+  if (text->left - icon->right < h / 2) return std::nullopt;
+  return icon;
+}
+
 void findLineFeatures(Pix* grey, int ground, PageLayout* page) {
   const int typical = medianLineHeight(*page);
   PixPtr ink(pixThresholdToBinary(grey, std::max(1, ground - kInkContrast)));
@@ -975,5 +1019,12 @@ void findLineFeatures(Pix* grey, int ground, PageLayout* page) {
     line.stroke = strokeIn(ink.get(), line.box);
     line.xHeight = xHeightIn(ink.get(), line.box);  // before the glyph, which is judged by it
     line.glyph = glyphOf(grey, ground, marks.get(), line, typical);
+    if (!line.glyph) line.icon = iconOf(ink.get(), line);
+    if (line.icon) {
+      // The type is the text's, right of the icon.
+      const PixelRect text{line.words[1].box.left, line.box.top, line.box.right, line.box.bottom};
+      line.stroke = strokeIn(ink.get(), text);
+      line.xHeight = xHeightIn(ink.get(), text);
+    }
   }
 }

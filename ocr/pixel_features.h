@@ -94,6 +94,13 @@ std::vector<bool> squareType(Pix* grey, const std::vector<PixelRect>& lines);
 // East Asian ones.
 std::vector<PixelRect> squareRuns(Pix* grey, const std::vector<PixelRect>& lines);
 
+// The picture before `line`'s text that the recognizer read as its first
+// word, a mark or two: ink left of the second word, set apart from it by
+// half a line or more, about square and far taller than the text's ink (an
+// app's icon of a setting or a folder; a bullet or a lettered marker is no
+// taller than the letters). `ink` is binary.
+std::optional<PixelRect> iconOf(Pix* ink, const LayoutLine& line);
+
 // One connected shape: `on` holds width * height cells, row by row.
 struct InkMask {
   int width = 0;

@@ -1343,6 +1343,35 @@ TEST(LayoutAnalysis, ASideBarsMenuIsAListOfItsOwnBesideThePagesHeading) {
   EXPECT_TRUE(titled);
 }
 
+TEST(LayoutAnalysis, AnIconsReadingIsNoPartOfTheEntryAfterIt) {
+  // A side bar's entries after their icons, which were read as marks and
+  // boxed the lines twice as tall as their text; a line without an icon
+  // keeps a first word of the same reading.
+  PageLayout menuPage = page({
+      line("© General", 20, 40, 0, 32),
+      line("(e) Sound", 20, 80, 0, 32),
+      line("© Privacy & Security", 20, 120, 0, 32),
+      line("Notifications", 300, 40, 1, 32),
+      line("© 2026 Weekly summary of what happened.", 300, 100, 2),
+  });
+  for (int i = 0; i < 3; ++i) {
+    LayoutLine& entry = menuPage.lines[i];
+    entry.icon = entry.words[0].box;
+    for (size_t w = 1; w < entry.words.size(); ++w) entry.words[w].box = grown(entry.words[w].box, -8);
+  }
+  menuPage.panels.push_back({{0, 0, 200, 1000}});
+  auto docs = analyseLayout(menuPage);
+  std::vector<ListElement> lists = allLists(docs);
+  ASSERT_EQ(1u, lists.size());
+  ASSERT_EQ(3u, lists[0].items.size());
+  EXPECT_EQ("General", lists[0].items[0].itemString);
+  EXPECT_EQ("Sound", lists[0].items[1].itemString);
+  EXPECT_EQ("Privacy & Security", lists[0].items[2].itemString);
+  bool kept = false;
+  for (const TextElement& text : allParagraphs(docs)) kept |= text.transcript.starts_with("© 2026");
+  EXPECT_TRUE(kept);
+}
+
 TEST(LayoutAnalysis, ASideBarsFoldersNestOneMenuUnderCaptionsThatAreNone) {
   // A notebook tree: a caption in smaller type, two notebooks with their
   // notes indented under them, a second group under a bold caption set

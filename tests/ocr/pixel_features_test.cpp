@@ -442,6 +442,50 @@ TEST(PixelFeatures, ABulletAsLargeAsTheLettersIsSetOffByMoreThanASpace) {
   EXPECT_FALSE(page.lines[3].glyph.has_value());
 }
 
+TEST(PixelFeatures, AnIconTallerThanTheLettersAndApartFromThemIsNoText) {
+  // Letters 10 px high after: a ring twice their height half a line off (an
+  // icon); brackets a little taller a word space off (a lettered marker);
+  // the same ring before a mark alone, which tells no letters' height.
+  PixPtr grey(pixCreate(400, 200, 8));
+  pixSetAllArbitrary(grey.get(), 255);
+  auto ring = [&](int left, int top) {
+    for (int y = 0; y < 24; ++y) {
+      for (int x = 0; x < 24; ++x) {
+        const double r = std::hypot(x - 11.5, y - 11.5);
+        if (r >= 9 && r <= 12) pixSetPixel(grey.get(), left + x, top + y, 30);
+      }
+    }
+  };
+  auto letters = [&](int from, int top, int count) {
+    for (int x = from; x < from + 8 * count; x += 8) fillRect(grey.get(), x, top, 5, 10, 30);
+  };
+  auto word = [](const char* text, int left, int top, int right, int bottom) {
+    return LayoutWord{text, {left, top, right, bottom}};
+  };
+  PageLayout page = layoutOf(400, 200);
+  page.lines.resize(3);
+  ring(20, 13);
+  letters(56, 20, 6);
+  page.lines[0].words = {word("©", 20, 13, 44, 37), word("Sound", 56, 20, 104, 30)};
+  page.lines[0].box = {20, 13, 104, 37};
+  fillRect(grey.get(), 20, 79, 3, 12, 30);
+  letters(25, 80, 1);
+  fillRect(grey.get(), 32, 79, 3, 12, 30);
+  letters(39, 80, 6);
+  page.lines[1].words = {word("(e)", 20, 79, 35, 91), word("Sound", 39, 80, 87, 90)};
+  page.lines[1].box = {20, 79, 87, 91};
+  ring(20, 143);
+  fillRect(grey.get(), 56, 152, 6, 6, 30);
+  page.lines[2].words = {word("©", 20, 143, 44, 167), word("*", 56, 152, 62, 158)};
+  page.lines[2].box = {20, 143, 62, 167};
+  findPixelFeatures(grey.get(), &page);
+  ASSERT_TRUE(page.lines[0].icon.has_value());
+  EXPECT_EQ((PixelRect{20, 13, 44, 37}), *page.lines[0].icon);
+  EXPECT_FALSE(page.lines[0].glyph.has_value());
+  EXPECT_FALSE(page.lines[1].icon.has_value());
+  EXPECT_FALSE(page.lines[2].icon.has_value());
+}
+
 TEST(PixelFeatures, DiscsAndSquaresByTheirGreyNotTheirCutCorners) {
   // A disc and a square four pixels wide, as a 2x page read at half its size
   // draws them (the disc's corners a light grey that the bullets' light cut
