@@ -1021,10 +1021,18 @@ void findLineFeatures(Pix* grey, int ground, PageLayout* page) {
     line.glyph = glyphOf(grey, ground, marks.get(), line, typical);
     if (!line.glyph) line.icon = iconOf(ink.get(), line);
     if (line.icon) {
-      // The type is the text's, right of the icon.
+      // The type is the text's, right of the icon, and the recognizer boxed
+      // the text's words as tall as the icon at times.
       const PixelRect text{line.words[1].box.left, line.box.top, line.box.right, line.box.bottom};
       line.stroke = strokeIn(ink.get(), text);
       line.xHeight = xHeightIn(ink.get(), text);
+      if (std::optional<PixelRect> band = inkBoxIn(ink.get(), text)) {
+        for (size_t w = 1; w < line.words.size(); ++w) {
+          PixelRect& box = line.words[w].box;
+          box.top = std::clamp(box.top, band->top, band->bottom - 1);
+          box.bottom = std::clamp(box.bottom, box.top + 1, band->bottom);
+        }
+      }
     }
   }
 }

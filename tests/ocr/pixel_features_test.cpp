@@ -466,7 +466,8 @@ TEST(PixelFeatures, AnIconTallerThanTheLettersAndApartFromThemIsNoText) {
   page.lines.resize(3);
   ring(20, 13);
   letters(56, 20, 6);
-  page.lines[0].words = {word("©", 20, 13, 44, 37), word("Sound", 56, 20, 104, 30)};
+  // The recognizer boxed the word as tall as the icon.
+  page.lines[0].words = {word("©", 20, 13, 44, 37), word("Sound", 56, 13, 104, 37)};
   page.lines[0].box = {20, 13, 104, 37};
   fillRect(grey.get(), 20, 79, 3, 12, 30);
   letters(25, 80, 1);
@@ -481,6 +482,7 @@ TEST(PixelFeatures, AnIconTallerThanTheLettersAndApartFromThemIsNoText) {
   findPixelFeatures(grey.get(), &page);
   ASSERT_TRUE(page.lines[0].icon.has_value());
   EXPECT_EQ((PixelRect{20, 13, 44, 37}), *page.lines[0].icon);
+  EXPECT_EQ((PixelRect{56, 20, 104, 30}), page.lines[0].words[1].box);
   EXPECT_FALSE(page.lines[0].glyph.has_value());
   EXPECT_FALSE(page.lines[1].icon.has_value());
   EXPECT_FALSE(page.lines[2].icon.has_value());
