@@ -3,6 +3,7 @@
 #include "scripts.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include <leptonica/allheaders.h>
@@ -661,26 +662,30 @@ int eraseUnderlines(Pix* grey, int length) {
   return erased;
 }
 
-int erasePlainShapes(Pix* grey, int lineHeight) {
+namespace {
+
+// Paints over the plain shapes of `grey` that hold a solid square `brick`
+// wide and whose size `wanted` accepts; returns how many. `rim`: how much
+// of its edge, antialiased, is no part of the shape.
+int erasePlainShapesOf(Pix* grey, int brick, int rim,
+                       const std::function<bool(int, int)>& wanted) {
   const int ground = groundGrey(grey);
   PixPtr dark(pixThresholdToBinary(grey, std::max(1, ground - kGlyphContrast)));
-  if (!dark || lineHeight <= 0) return 0;
-  // Strokes of text are thin: what holds a solid square a line high is a
-  // shape, which grows back whole from it.
-  PixPtr solid(pixOpenBrick(nullptr, dark.get(), lineHeight, lineHeight));
+  if (!dark || brick <= 0) return 0;
+  // Strokes of text are thin: what holds a solid square is a shape, which
+  // grows back whole from it.
+  PixPtr solid(pixOpenBrick(nullptr, dark.get(), brick, brick));
   PixPtr shapes(solid ? pixSeedfillBinary(nullptr, solid.get(), dark.get(), 8) : nullptr);
   BOXA* boxes = shapes ? pixConnCompBB(shapes.get(), 8) : nullptr;
   if (!boxes) return 0;
   int erased = 0;
   for (l_int32 i = 0; i < boxaGetCount(boxes); ++i) {
     l_int32 x, y, w, h;
-    if (boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h) != 0) continue;
-    const bool sized = 2 * h >= 3 * lineHeight && h <= 5 * lineHeight;
-    const bool square = 10 * w >= 6 * h && 10 * w <= 16 * h;
+    if (boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h) != 0 || !wanted(w, h)) continue;
     const PixelRect box{x, y, x + w, y + h};
     // Its own ground: an avatar may sit on a side bar's tint.
     const int around = ringGrey(grey, box, ground);
-    if (!sized || !square || !isPlainShape(grey, box, around)) continue;
+    if (!isPlainShape(grey, grown(box, -rim), around)) continue;
     BOX* area = boxCreate(x, y, w, h);
     pixSetInRectArbitrary(grey, area, around);
     boxDestroy(&area);
@@ -688,6 +693,24 @@ int erasePlainShapes(Pix* grey, int lineHeight) {
   }
   boxaDestroy(&boxes);
   return erased;
+}
+
+}  // namespace
+
+int erasePlainShapes(Pix* grey, int lineHeight) {
+  if (lineHeight <= 0) return 0;
+  const int large = erasePlainShapesOf(grey, lineHeight, 0, [&](int w, int h) {
+    return 2 * h >= 3 * lineHeight && h <= 5 * lineHeight && 10 * w >= 6 * h && 10 * w <= 16 * h;
+  });
+  // A folder's or a drive's icon before a file's name, about the letters'
+  // size and a little wider than tall: larger than a bullet, no square,
+  // which a task list's ticked box is, and no dash.
+  // Its antialiased rim is much of it.
+  const int small = erasePlainShapesOf(grey, std::max(3, lineHeight * 2 / 5), 1, [&](int w, int h) {
+    return 20 * h >= 9 * lineHeight && 2 * w < 3 * lineHeight && 2 * h < 3 * lineHeight &&
+           4 * w >= 5 * h && 5 * w <= 8 * h;
+  });
+  return large + small;
 }
 
 std::vector<PixelRect> codeSpans(Pix* grey, int lineHeight) {

@@ -381,6 +381,24 @@ TEST(PixelFeatures, AvatarsGoTextAndWideShapesStay) {
   EXPECT_EQ(40, at(305, 305));
 }
 
+TEST(PixelFeatures, AFoldersIconGoesADashAndATickedBoxStay) {
+  // Lines 24 px high: a folder's icon with an antialiased rim before a
+  // name, a heading's bold dash, a task list's ticked box.
+  PixPtr grey(pixCreate(400, 200, 8));
+  fillRect(grey.get(), 0, 0, 400, 200, 255);
+  fillRect(grey.get(), 20, 20, 20, 15, 205);  // the rim
+  fillRect(grey.get(), 21, 21, 18, 13, 154);  // the folder
+  for (int x = 50; x < 120; x += 9) fillRect(grey.get(), x, 20, 3, 14, 30);
+  fillRect(grey.get(), 20, 80, 16, 7, 30);      // the dash
+  fillRect(grey.get(), 20, 130, 16, 16, 60);    // the box
+  fillRect(grey.get(), 24, 136, 8, 2, 255);     // its tick
+  EXPECT_EQ(1, erasePlainShapes(grey.get(), 24));
+  EXPECT_EQ(255, greyAt(grey.get(), 30, 27));
+  EXPECT_EQ(30, greyAt(grey.get(), 51, 27));
+  EXPECT_EQ(30, greyAt(grey.get(), 28, 83));
+  EXPECT_EQ(60, greyAt(grey.get(), 22, 140));
+}
+
 TEST(PixelFeatures, SquareRunsAreTheEastAsianCellsOfARow) {
   PixPtr grey(pixCreate(900, 60, 8));
   fillRect(grey.get(), 0, 0, 900, 60, 255);
