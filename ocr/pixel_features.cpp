@@ -784,10 +784,11 @@ PixPtr inkOf(Pix* grey) {
 }
 
 bool isPlainShape(Pix* grey, const PixelRect& box, int ground) {
-  // Greys this close are one; the shape's antialiased rim is neither.
+  // Greys this close are one; the shape's antialiased rim is neither, nor
+  // a presence dot on an avatar's corner.
   constexpr int kSameGrey = 12;
   constexpr double kShapeShare = 0.7;
-  constexpr double kPlainShare = 0.9;
+  constexpr double kPlainShare = 0.85;
   const int width = pixGetWidth(grey), height = pixGetHeight(grey);
   std::vector<long> counts(256, 0);
   long all = 0;

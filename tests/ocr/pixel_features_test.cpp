@@ -381,6 +381,16 @@ TEST(PixelFeatures, AvatarsGoTextAndWideShapesStay) {
   EXPECT_EQ(40, at(305, 305));
 }
 
+TEST(PixelFeatures, AnAvatarWithAPresenceDotOnItsCornerGoesToo) {
+  PixPtr grey(pixCreate(200, 100, 8));
+  fillRect(grey.get(), 0, 0, 200, 100, 255);
+  fillRect(grey.get(), 20, 20, 40, 40, 120);
+  fillRect(grey.get(), 48, 48, 14, 14, 40);  // the dot's ring, out of the avatar
+  fillRect(grey.get(), 51, 51, 8, 8, 200);   // the dot
+  EXPECT_EQ(1, erasePlainShapes(grey.get(), 20));
+  EXPECT_EQ(255, greyAt(grey.get(), 30, 30));
+}
+
 TEST(PixelFeatures, AFoldersIconGoesADashAndATickedBoxStay) {
   // Lines 24 px high: a folder's icon with an antialiased rim before a
   // name, a heading's bold dash, a task list's ticked box.
