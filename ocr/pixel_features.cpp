@@ -20,17 +20,22 @@ struct Greys {
   int second = -1;  // none when no other grey covers a fifth of the page
 };
 
+// How many pixels of `grey` hold each value, sampled on a coarse grid.
+std::vector<float> greyCounts(Pix* grey) {
+  std::vector<float> counts(256);
+  NUMA* histogram = pixGetGrayHistogram(grey, std::max(1, pixGetWidth(grey) / 400));
+  if (!histogram) return counts;
+  for (int v = 0; v < 256; ++v) numaGetFValue(histogram, v, &counts[v]);
+  numaDestroy(&histogram);
+  return counts;
+}
+
 Greys commonGreys(Pix* grey) {
   Greys found;
-  NUMA* histogram = pixGetGrayHistogram(grey, std::max(1, pixGetWidth(grey) / 400));
-  if (!histogram) return found;
-  std::vector<float> counts(256);
+  const std::vector<float> counts = greyCounts(grey);
   float total = 0;
-  for (int v = 0; v < 256; ++v) {
-    numaGetFValue(histogram, v, &counts[v]);
-    total += counts[v];
-  }
-  numaDestroy(&histogram);
+  for (float n : counts) total += n;
+  if (total <= 0) return found;
   auto band = [&](int v) {
     float sum = 0;
     for (int d = -2; d <= 2; ++d) sum += v + d >= 0 && v + d < 256 ? counts[v + d] : 0;
@@ -732,8 +737,20 @@ bool liftDimmedGround(Pix* grey) {
   constexpr int kDimGround = 200;
   constexpr int kLift = 60;
   const Greys greys = commonGreys(grey);
-  if (greys.second < 0 || greys.first >= kDimGround || greys.second < greys.first + kLift) {
-    return false;
+  if (greys.first >= kDimGround) return false;
+  // The dialog's ground: the page's second grey, or where the dim screen
+  // holds cards of a second dim grey, the commonest of the light greys, over
+  // a twentieth of the page.
+  int light = greys.second;
+  if (light < greys.first + kLift) {
+    const std::vector<float> counts = greyCounts(grey);
+    float total = 0;
+    for (float n : counts) total += n;
+    light = -1;
+    for (int v = greys.first + kLift; v < 256; ++v) {
+      if (light < 0 || counts[v] > counts[light]) light = v;
+    }
+    if (light < 0 || counts[light] * 20 < total) return false;
   }
   // The dim ground's wide areas, and from them what a dialog's shadow darkens
   // further; text inside the dialog stays, set apart by its light ground.
@@ -744,7 +761,7 @@ bool liftDimmedGround(Pix* grey) {
   PixPtr shaded(pixGenerateMaskByBand(grey, std::max(0, greys.first - kShadow), greys.first + 4, 1, 0));
   if (!wide || !shaded) return false;
   PixPtr lifted(pixSeedfillBinary(nullptr, wide.get(), shaded.get(), 8));
-  return lifted && pixSetMasked(grey, lifted.get(), greys.second) == 0;
+  return lifted && pixSetMasked(grey, lifted.get(), light) == 0;
 }
 
 bool lightenDarkAreas(Pix* grey) {

@@ -214,6 +214,17 @@ TEST(PixelFeatures, ADimmedScreenBehindADialogAndItsShadowGoLight) {
   EXPECT_EQ(30, at(250, 150));
   EXPECT_EQ(128, at(240, 210));
 
+  // Dimmed cards over a third of the screen, a grey apart from its dim
+  // ground, and a dialog too small to be the second grey: still lifted.
+  fillRect(grey.get(), 0, 0, 800, 500, 140);
+  fillRect(grey.get(), 20, 20, 300, 460, 134);
+  fillRect(grey.get(), 400, 150, 200, 130, 255);
+  fillRect(grey.get(), 40, 40, 100, 20, 56);  // a dimmed card's word
+  ASSERT_TRUE(liftDimmedGround(grey.get()));
+  EXPECT_EQ(255, at(700, 20));
+  EXPECT_EQ(255, at(200, 200));
+  EXPECT_EQ(56, at(50, 50));
+
   // A light page with a grey side bar keeps its greys.
   fillRect(grey.get(), 0, 0, 800, 500, 250);
   fillRect(grey.get(), 0, 0, 200, 500, 128);
