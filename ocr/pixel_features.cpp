@@ -718,6 +718,121 @@ int erasePlainShapes(Pix* grey, int lineHeight) {
   return large + small;
 }
 
+namespace {
+
+// The pixels of `grey` in `box` that `mask` (binary, `box`-sized) holds.
+std::vector<int> maskedGreys(Pix* grey, Pix* mask, const PixelRect& box) {
+  std::vector<int> values;
+  for (int y = 0; y < box.height(); ++y) {
+    for (int x = 0; x < box.width(); ++x) {
+      l_uint32 on = 0, value = 0;
+      pixGetPixel(mask, x, y, &on);
+      if (!on) continue;
+      pixGetPixel(grey, box.left + x, box.top + y, &value);
+      values.push_back(static_cast<int>(value));
+    }
+  }
+  return values;
+}
+
+// Whether `shape` (binary) runs along most of each edge of its box, as a
+// label's fill does round its rounded corners; a bold letter whose counter
+// is a hole touches its box here and there.
+bool fillsItsEdges(Pix* shape) {
+  const int w = pixGetWidth(shape), h = pixGetHeight(shape);
+  auto share = [&](int x0, int y0, int dx, int dy, int n) {
+    int on = 0;
+    for (int k = 0; k < n; ++k) {
+      l_uint32 value = 0;
+      pixGetPixel(shape, x0 + k * dx, y0 + k * dy, &value);
+      on += value != 0;
+    }
+    return on * 10 >= n * 6;
+  };
+  return share(0, 0, 1, 0, w) && share(0, h - 1, 1, 0, w) && share(0, 0, 0, 1, h) &&
+         share(w - 1, 0, 0, 1, h);
+}
+
+// Turns the light text on a fill in `area` (the fill with its text holes,
+// `box`-sized) into dark text on `ground`: the fill becomes the ground, the
+// lightest text the darkest ink.
+void invertLabel(Pix* grey, Pix* area, const PixelRect& box, int fill, int lightest, int ground) {
+  const double scale = static_cast<double>(ground) / std::max(1, lightest - fill);
+  for (int y = 0; y < box.height(); ++y) {
+    for (int x = 0; x < box.width(); ++x) {
+      l_uint32 on = 0, value = 0;
+      pixGetPixel(area, x, y, &on);
+      if (!on) continue;
+      pixGetPixel(grey, box.left + x, box.top + y, &value);
+      const double turned = ground - (static_cast<int>(value) - fill) * scale;
+      pixSetPixel(grey, box.left + x, box.top + y,
+                  static_cast<l_uint32>(std::clamp(turned, 0.0, static_cast<double>(ground))));
+    }
+  }
+}
+
+}  // namespace
+
+int invertFilledLabels(Pix* grey, int lineHeight) {
+  // A fill this much darker than the page's ground holds its text lighter.
+  constexpr int kFillContrast = 50;
+  // Most of a label's fill is one grey; a picture's is not.
+  constexpr int kSameFill = 16;
+  // How much darker than the ground a turned label's fill stays.
+  constexpr int kLabelTint = 16;
+  // The widest label, in line heights.
+  constexpr int kLabelLines = 12;
+  const int ground = groundGrey(grey);
+  if (lineHeight <= 0 || ground <= kFillContrast) return 0;
+  PixPtr dark(pixThresholdToBinary(grey, ground - kFillContrast));
+  const int brick = std::max(3, lineHeight / 3);
+  // Thicker than any stroke of text: fills only, grown back whole.
+  PixPtr solid(dark ? pixOpenBrick(nullptr, dark.get(), brick, brick) : nullptr);
+  PixPtr fills(solid ? pixSeedfillBinary(nullptr, solid.get(), dark.get(), 8) : nullptr);
+  PIXA* shapes = nullptr;
+  BOXA* boxes = fills ? pixConnComp(fills.get(), &shapes, 8) : nullptr;
+  if (!boxes || !shapes) {
+    boxaDestroy(&boxes);
+    pixaDestroy(&shapes);
+    return 0;
+  }
+  int turned = 0;
+  for (l_int32 i = 0; i < boxaGetCount(boxes); ++i) {
+    l_int32 x, y, w, h;
+    if (boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h) != 0) continue;
+    // A button, a badge, a selected tab: a line or two high, a word wide at
+    // least (a square holding a letter is an avatar's or a step's) and a
+    // few words at most. A table's header row or a
+    // selected row, far wider, tells its table; larger dark areas are a
+    // dark theme's.
+    if (h * 5 < lineHeight * 3 || 2 * h > 5 * lineHeight || 2 * w < 3 * h ||
+        w > kLabelLines * lineHeight) {
+      continue;
+    }
+    PixPtr shape(pixaGetPix(shapes, i, L_CLONE));
+    PixPtr holes(shape && fillsItsEdges(shape.get()) ? pixHolesByFilling(shape.get(), 4) : nullptr);
+    if (!holes) continue;
+    const PixelRect box{x, y, x + w, y + h};
+    std::vector<int> fill = maskedGreys(grey, shape.get(), box);
+    const std::vector<int> text = maskedGreys(grey, holes.get(), box);
+    if (fill.size() * 5 < static_cast<size_t>(w) * h * 3 || text.size() * 20 < fill.size()) continue;
+    std::nth_element(fill.begin(), fill.begin() + fill.size() / 2, fill.end());
+    const int tone = fill[fill.size() / 2];
+    const auto same = std::count_if(fill.begin(), fill.end(), [&](int v) { return std::abs(v - tone) <= kSameFill; });
+    const int lightest = *std::max_element(text.begin(), text.end());
+    // Text well lighter than its fill, and a fill mostly of one grey.
+    if (same * 5 < static_cast<long>(fill.size()) * 4 || lightest < tone + kFillContrast) continue;
+    // The fill stays a tint: a header row's or a selected row's fill tells
+    // the table and the list it lies in.
+    invertLabel(grey, holes.get(), box, tone, lightest, ground - kLabelTint);
+    invertLabel(grey, shape.get(), box, tone, lightest, ground - kLabelTint);
+    ++turned;
+  }
+  boxaDestroy(&boxes);
+  pixaDestroy(&shapes);
+  return turned;
+}
+
 std::vector<PixelRect> codeSpans(Pix* grey, int lineHeight) {
   std::vector<Panel> panels;
   groundOf(grey, std::max(2, lineHeight * 3 / 4), &panels);

@@ -43,6 +43,12 @@ int eraseUnderlines(Pix* grey, int length);
 // Returns how many it painted over.
 int erasePlainShapes(Pix* grey, int lineHeight);
 
+// Turns the labels of `grey` drawn light on a fill well darker than the
+// page's ground (a button, a badge, a selected tab or row, a line or two
+// high: `lineHeight` is the text's) into dark text on the ground, which the
+// models read far better. Returns how many it turned.
+int invertFilledLabels(Pix* grey, int lineHeight);
+
 // Inline code: the tinted spans about a line high (`lineHeight`) that sit in
 // running text.
 std::vector<PixelRect> codeSpans(Pix* grey, int lineHeight);

@@ -220,6 +220,7 @@ class TesseractEngine : public RecognitionEngine {
     // Longer than any glyph's stroke, so that only lines under text go.
     if (eraseUnderlines(image.get(), 2 * typicalHeight(boxes)) > 0) layoutKept = false;
     if (erasePlainShapes(image.get(), typicalHeight(boxes)) > 0) layoutKept = false;
+    if (invertFilledLabels(image.get(), typicalHeight(boxes)) > 0) layoutKept = false;
     const std::vector<bool> square = squareType(image.get(), boxes);
     if (needsProbe(plan, boxes, square)) layoutKept = false;
     ChosenModel chosen =

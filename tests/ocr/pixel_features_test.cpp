@@ -420,6 +420,37 @@ TEST(PixelFeatures, AFoldersIconGoesADashAndATickedBoxStay) {
   EXPECT_EQ(60, greyAt(grey.get(), 22, 140));
 }
 
+TEST(PixelFeatures, LightWordsOnAButtonsFillTurnDarkOnATint) {
+  // Lines 20 px high on white: a button 30 px high holding light words; a
+  // bold letter as wide as a word, its counter a hole; a square step
+  // marker holding a digit; a header row far wider than a label.
+  PixPtr grey(pixCreate(900, 300, 8));
+  fillRect(grey.get(), 0, 0, 900, 300, 255);
+  auto label = [&](int left, int top, int width, int height) {
+    fillRect(grey.get(), left, top, width, height, 90);
+    for (int x = left + 8; x + 4 < left + width - 8; x += 9) {
+      fillRect(grey.get(), x, top + 8, 4, height - 16, 250);
+    }
+  };
+  label(20, 20, 90, 30);
+  for (int y = 0; y < 30; ++y) {              // a bold "O", its counter a hole
+    for (int x = 0; x < 60; ++x) {
+      const double r = std::hypot((x - 29.5) / 30.0, (y - 14.5) / 15.0);
+      if (r <= 1.0 && r >= 0.45) pixSetPixel(grey.get(), 200 + x, 20 + y, 20);
+    }
+  }
+  label(300, 20, 30, 30);                      // the step marker
+  label(20, 150, 400, 30);                     // the header row
+  EXPECT_EQ(1, invertFilledLabels(grey.get(), 20));
+  auto at = [&](int x, int y) { return greyAt(grey.get(), x, y); };
+  EXPECT_EQ(255 - 16, at(22, 22));             // the fill, a tint
+  EXPECT_LT(at(30, 35), 40);                   // a word, dark
+  EXPECT_EQ(255, at(230, 35));                 // the counter
+  EXPECT_EQ(20, at(203, 35));
+  EXPECT_EQ(90, at(302, 22));
+  EXPECT_EQ(90, at(22, 152));
+}
+
 TEST(PixelFeatures, SquareRunsAreTheEastAsianCellsOfARow) {
   PixPtr grey(pixCreate(900, 60, 8));
   fillRect(grey.get(), 0, 0, 900, 60, 255);
