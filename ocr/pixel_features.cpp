@@ -1,7 +1,5 @@
 #include "pixel_features.h"
 
-#include "scripts.h"
-
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -10,6 +8,7 @@
 #include <unicode/uchar.h>
 
 #include "leptonica_image.h"
+#include "scripts.h"
 
 namespace {
 
@@ -709,8 +708,8 @@ int erasePlainShapes(Pix* grey, int lineHeight) {
   });
   // A folder's or a drive's icon before a file's name, about the letters'
   // size and a little wider than tall: larger than a bullet, no square,
-  // which a task list's ticked box is, and no dash.
-  // Its antialiased rim is much of it.
+  // which a task list's ticked box is, and no dash. Its antialiased rim is
+  // much of it.
   const int small = erasePlainShapesOf(grey, std::max(3, lineHeight * 2 / 5), 1, [&](int w, int h) {
     return 20 * h >= 9 * lineHeight && 2 * w < 3 * lineHeight && 2 * h < 3 * lineHeight &&
            4 * w >= 5 * h && 5 * w <= 8 * h;
@@ -753,8 +752,8 @@ bool fillsItsEdges(Pix* shape) {
          share(w - 1, 0, 0, 1, h);
 }
 
-// Turns the light text on a fill in `area` (the fill with its text holes,
-// `box`-sized) into dark text on `ground`: the fill becomes the ground, the
+// Turns the light text on a fill in `area` (the fill or its text holes,
+// `box`-sized) into dark text on `ground`: the fill becomes `ground`, the
 // lightest text the darkest ink.
 void invertLabel(Pix* grey, Pix* area, const PixelRect& box, int fill, int lightest, int ground) {
   const double scale = static_cast<double>(ground) / std::max(1, lightest - fill);
@@ -771,20 +770,46 @@ void invertLabel(Pix* grey, Pix* area, const PixelRect& box, int fill, int light
   }
 }
 
+// A fill this much darker than the page's ground holds its text lighter by
+// as much.
+constexpr int kLabelContrast = 50;
+
+struct LabelGreys {
+  int fill = 0;      // the fill's usual grey
+  int lightest = 0;  // of its text
+};
+
+// The greys of a label whose fill is `shape` and whose text lies in `holes`
+// (both binary, `box`-sized): most of its box the fill, mostly of one grey
+// (a picture's is not), and text well lighter. None for anything else.
+std::optional<LabelGreys> labelGreys(Pix* grey, Pix* shape, Pix* holes, const PixelRect& box) {
+  constexpr int kSameFill = 16;
+  std::vector<int> fill = maskedGreys(grey, shape, box);
+  const std::vector<int> text = maskedGreys(grey, holes, box);
+  if (fill.size() * 5 < static_cast<size_t>(box.width()) * box.height() * 3 ||
+      text.size() * 20 < fill.size()) {
+    return std::nullopt;
+  }
+  std::nth_element(fill.begin(), fill.begin() + fill.size() / 2, fill.end());
+  const LabelGreys greys{fill[fill.size() / 2], *std::max_element(text.begin(), text.end())};
+  const auto same = std::count_if(fill.begin(), fill.end(),
+                                  [&](int v) { return std::abs(v - greys.fill) <= kSameFill; });
+  if (same * 5 < static_cast<long>(fill.size()) * 4 || greys.lightest < greys.fill + kLabelContrast) {
+    return std::nullopt;
+  }
+  return greys;
+}
+
 }  // namespace
 
 int invertFilledLabels(Pix* grey, int lineHeight) {
-  // A fill this much darker than the page's ground holds its text lighter.
-  constexpr int kFillContrast = 50;
-  // Most of a label's fill is one grey; a picture's is not.
-  constexpr int kSameFill = 16;
   // How much darker than the ground a turned label's fill stays.
   constexpr int kLabelTint = 16;
   // The widest label, in line heights.
   constexpr int kLabelLines = 12;
   const int ground = groundGrey(grey);
-  if (lineHeight <= 0 || ground <= kFillContrast) return 0;
-  PixPtr dark(pixThresholdToBinary(grey, ground - kFillContrast));
+  if (lineHeight <= 0 || ground <= kLabelContrast) return 0;
+  PixPtr dark(pixThresholdToBinary(grey, ground - kLabelContrast));
   const int brick = std::max(3, lineHeight / 3);
   // Thicker than any stroke of text: fills only, grown back whole.
   PixPtr solid(dark ? pixOpenBrick(nullptr, dark.get(), brick, brick) : nullptr);
@@ -802,30 +827,22 @@ int invertFilledLabels(Pix* grey, int lineHeight) {
     if (boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h) != 0) continue;
     // A button, a badge, a selected tab: a line or two high, a word wide at
     // least (a square holding a letter is an avatar's or a step's) and a
-    // few words at most. A table's header row or a
-    // selected row, far wider, tells its table; larger dark areas are a
-    // dark theme's.
+    // few words at most (a table's header row is wider). Larger dark areas
+    // are a dark theme's.
     if (h * 5 < lineHeight * 3 || 2 * h > 5 * lineHeight || 2 * w < 3 * h ||
         w > kLabelLines * lineHeight) {
       continue;
     }
     PixPtr shape(pixaGetPix(shapes, i, L_CLONE));
     PixPtr holes(shape && fillsItsEdges(shape.get()) ? pixHolesByFilling(shape.get(), 4) : nullptr);
-    if (!holes) continue;
     const PixelRect box{x, y, x + w, y + h};
-    std::vector<int> fill = maskedGreys(grey, shape.get(), box);
-    const std::vector<int> text = maskedGreys(grey, holes.get(), box);
-    if (fill.size() * 5 < static_cast<size_t>(w) * h * 3 || text.size() * 20 < fill.size()) continue;
-    std::nth_element(fill.begin(), fill.begin() + fill.size() / 2, fill.end());
-    const int tone = fill[fill.size() / 2];
-    const auto same = std::count_if(fill.begin(), fill.end(), [&](int v) { return std::abs(v - tone) <= kSameFill; });
-    const int lightest = *std::max_element(text.begin(), text.end());
-    // Text well lighter than its fill, and a fill mostly of one grey.
-    if (same * 5 < static_cast<long>(fill.size()) * 4 || lightest < tone + kFillContrast) continue;
-    // The fill stays a tint: a header row's or a selected row's fill tells
-    // the table and the list it lies in.
-    invertLabel(grey, holes.get(), box, tone, lightest, ground - kLabelTint);
-    invertLabel(grey, shape.get(), box, tone, lightest, ground - kLabelTint);
+    const std::optional<LabelGreys> label =
+        holes ? labelGreys(grey, shape.get(), holes.get(), box) : std::nullopt;
+    if (!label) continue;
+    // The fill stays a tint: a fill that tells a table's header row or a
+    // selected entry still does.
+    invertLabel(grey, holes.get(), box, label->fill, label->lightest, ground - kLabelTint);
+    invertLabel(grey, shape.get(), box, label->fill, label->lightest, ground - kLabelTint);
     ++turned;
   }
   boxaDestroy(&boxes);
