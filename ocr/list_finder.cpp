@@ -32,7 +32,8 @@ MarkerType markerOfShape(GlyphShape shape) {
     case GlyphShape::checkbox:
     case GlyphShape::checkedBox: return MarkerType::squareBullet;
     case GlyphShape::dash: return MarkerType::hyphen;
-    case GlyphShape::triangle: return MarkerType::triangleBullet;
+    case GlyphShape::triangle:
+    case GlyphShape::triangleDown: return MarkerType::triangleBullet;
   }
   return MarkerType::bullet;
 }
@@ -45,6 +46,7 @@ const char* characterOfShape(GlyphShape shape) {
     case GlyphShape::hollowSquare: return "□";
     case GlyphShape::dash: return "–";
     case GlyphShape::triangle: return "‣";
+    case GlyphShape::triangleDown: return "▾";
     case GlyphShape::checkbox: return "☐";
     case GlyphShape::checkedBox: return "☑";
   }

@@ -25,9 +25,19 @@ struct LayoutWord {
   PixelRect box;
 };
 
-// The drawn shapes a list item can start with: a bullet, or a task list's
-// box, empty or ticked.
-enum class GlyphShape { disc, circle, square, hollowSquare, dash, triangle, checkbox, checkedBox };
+// The drawn shapes a list item can start with: a bullet (a triangle pointing
+// down is an open entry's of a tree), or a task list's box, empty or ticked.
+enum class GlyphShape {
+  disc,
+  circle,
+  square,
+  hollowSquare,
+  dash,
+  triangle,
+  triangleDown,
+  checkbox,
+  checkedBox
+};
 
 // A small mark drawn left of a line's first word.
 struct Glyph {

@@ -477,6 +477,21 @@ bool isTriangle(const InkMask& mask, double fill) {
          leftRun * 10 >= h * 8 && rightRun * 10 <= h * 4;
 }
 
+// A triangle pointing down: full width along its top, a point at its foot,
+// and half as wide halfway down, where a "T" is as narrow as its stem.
+bool isTriangleDown(const InkMask& mask, double fill) {
+  const int w = mask.width, h = mask.height;
+  int topRun = 0, bottomRun = 0, middleRun = 0;
+  for (int x = 0; x < w; ++x) {
+    topRun += mask.at(x, 0) || (h > 1 && mask.at(x, 1));
+    bottomRun += mask.at(x, h - 1);
+    middleRun += mask.at(x, h / 2);
+  }
+  return fill >= 0.4 && fill <= 0.62 && mask.at(0, 0) && mask.at(w - 1, 0) &&
+         topRun * 10 >= w * 8 && bottomRun * 10 <= w * 4 && middleRun * 10 >= w * 3 &&
+         middleRun * 4 <= w * 3;
+}
+
 }  // namespace
 
 std::optional<GlyphShape> glyphShapeOf(const InkMask& mask, int lineHeight) {
@@ -486,12 +501,25 @@ std::optional<GlyphShape> glyphShapeOf(const InkMask& mask, int lineHeight) {
   if (largest * 20 >= lineHeight * 13 && largest * 10 <= lineHeight * 13) {
     if (std::optional<GlyphShape> box = boxShapeOf(mask)) return box;
   }
-  if (largest * 10 > lineHeight * 6 || largest * 5 < lineHeight) return std::nullopt;
+  // A tree's expander may stand as high as three quarters of the line; a
+  // bullet is smaller.
+  if (largest * 4 > lineHeight * 3 || largest * 5 < lineHeight) return std::nullopt;
+  const bool bulletSized = largest * 10 <= lineHeight * 6;
   long on = 0;
   for (std::uint8_t bit : mask.on) on += bit != 0;
   const double fill = static_cast<double>(on) / (w * h);
-  if (w >= 2 * h && h * 5 <= std::max(15, lineHeight) && fill >= 0.7) return GlyphShape::dash;
-  if (w * 10 < h * 7 || w * 10 > h * 14) return std::nullopt;
+  if (bulletSized && w >= 2 * h && h * 5 <= std::max(15, lineHeight) && fill >= 0.7) {
+    return GlyphShape::dash;
+  }
+  const bool squarish = w * 10 >= h * 7 && w * 10 <= h * 14;
+  if (!bulletSized || !squarish) {
+    // A triangle's base may be half again as long as its height, its point's
+    // antialiased pixels being light.
+    if (w * 10 < h * 6 || w * 10 > h * 16) return std::nullopt;
+    if (isTriangle(mask, fill)) return GlyphShape::triangle;
+    if (isTriangleDown(mask, fill)) return GlyphShape::triangleDown;
+    return std::nullopt;
+  }
   const int cornersOn =
       mask.at(0, 0) + mask.at(w - 1, 0) + mask.at(0, h - 1) + mask.at(w - 1, h - 1);
   const bool corners = cornersOn == 4;
@@ -501,6 +529,7 @@ std::optional<GlyphShape> glyphShapeOf(const InkMask& mask, int lineHeight) {
   const bool square = (corners && fill >= 0.85) || (cornersOn >= 3 && fill >= 0.93);
   if (fill >= 0.62) return square ? GlyphShape::square : GlyphShape::disc;
   if (isTriangle(mask, fill)) return GlyphShape::triangle;
+  if (isTriangleDown(mask, fill)) return GlyphShape::triangleDown;
   return std::nullopt;
 }
 

@@ -154,6 +154,19 @@ TEST(LayoutAnalysis, DrawnBulletsMakeItemsWithTheGlyphTheyShow) {
   EXPECT_EQ("▪ 贴合网格的排版；", lists[0].items[0].itemString);
   EXPECT_EQ("▪ 全标签样式美化；", lists[0].items[1].itemString);
 
+  // A tree's open and shut entries, their expanders read as kana.
+  auto tree = page({line("マ ドキュメント", 40, 100), line("は 2025年度", 76, 130),
+                    line("と 2026年度", 76, 160)});
+  tree.lines[0].glyph = Glyph{GlyphShape::triangleDown, {40, 104, 50, 111}};
+  tree.lines[1].glyph = Glyph{GlyphShape::triangle, {76, 133, 83, 143}};
+  tree.lines[2].glyph = Glyph{GlyphShape::triangle, {76, 163, 83, 173}};
+  lists = allLists(analyseLayout(tree));
+  ASSERT_EQ(1u, lists.size());
+  ASSERT_EQ(3u, lists[0].items.size());
+  EXPECT_EQ("▾ ドキュメント", lists[0].items[0].itemString);
+  EXPECT_EQ("‣ 2025年度", lists[0].items[1].itemString);
+  EXPECT_EQ(MarkerType::triangleBullet, lists[0].items[0].markerType);
+
   // And a disc as a full stop.
   auto disc = page({line("。支持vue3！", 60, 100), line("新增属性", 60, 140)});
   disc.lines[0].glyph = Glyph{GlyphShape::disc, {40, 106, 48, 114}};

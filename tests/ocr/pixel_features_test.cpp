@@ -72,6 +72,20 @@ TEST(GlyphShape, BulletsByTheirDrawnShape) {
             shapeOf({"#.....", "###...", "#####.", "######", "#####.", "###...", "#....."}));
 }
 
+TEST(GlyphShape, ATreesExpandersPointRightOrDownAndMayBeLarger) {
+  // A tree's lines 15 px high: its expanders 10 px, two thirds of the line,
+  // where a bullet is at most three fifths of it; the open one's point light.
+  const std::vector<std::string> open = {"##########", ".########.", "..######..", "..######..",
+                                         "...####...", "....##....", "....#....."};
+  EXPECT_EQ(GlyphShape::triangleDown, shapeOf(open, 15));
+  const std::vector<std::string> shut = {"#......", "##.....", "####...", "#####..", "#######",
+                                         "#######", "#####..", "####...", "##.....", "#......"};
+  EXPECT_EQ(GlyphShape::triangle, shapeOf(shut, 15));
+  // A bold "T" that large is no triangle.
+  EXPECT_FALSE(shapeOf({"##########", "##########", "....##....", "....##....", "....##....",
+                        "....##....", "....##...."}, 15));
+}
+
 TEST(GlyphShape, LettersAndSpecksAreNoBullets) {
   // "c" is open on the right, "e" is crossed in the middle.
   EXPECT_FALSE(shapeOf({".####", "#....", "#....", "#....", ".####"}));
