@@ -26,7 +26,7 @@ struct LayoutWord {
 };
 
 // The drawn shapes a list item can start with: a bullet (a triangle pointing
-// down is an open entry's of a tree), or a task list's box, empty or ticked.
+// down marks an open entry of a tree), or a task list's box, empty or ticked.
 enum class GlyphShape {
   disc,
   circle,

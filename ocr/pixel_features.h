@@ -116,7 +116,8 @@ struct InkMask {
 };
 
 // What bullet the shape is drawn as, if it is one: a filled or hollow disc or
-// square, a dash or a triangle, or a task list's box about as tall as the
+// square, a dash, a triangle pointing right or down (a tree's expander, which
+// may be larger than a bullet), or a task list's box about as tall as the
 // line, empty or ticked. `lineHeight` is the height of its line.
 std::optional<GlyphShape> glyphShapeOf(const InkMask& mask, int lineHeight);
 
