@@ -29,9 +29,9 @@ std::vector<float> greyCounts(Pix* grey) {
   return counts;
 }
 
-Greys commonGreys(Pix* grey) {
+// The commonest greys of a histogram (`counts`, greyCounts').
+Greys commonGreys(const std::vector<float>& counts) {
   Greys found;
-  const std::vector<float> counts = greyCounts(grey);
   float total = 0;
   for (float n : counts) total += n;
   if (total <= 0) return found;
@@ -48,6 +48,8 @@ Greys commonGreys(Pix* grey) {
   if (second >= 0 && band(second) * 5 >= total) found.second = second;
   return found;
 }
+
+Greys commonGreys(Pix* grey) { return commonGreys(greyCounts(grey)); }
 
 // Ink is well darker than the ground: antialiased edges of text count half.
 constexpr int kInkContrast = 70;
@@ -697,18 +699,16 @@ int eraseUnderlines(Pix* grey, int length) {
 
 namespace {
 
-// Paints over the plain shapes of `grey` that hold a solid square `brick`
-// wide and whose size `wanted` accepts; returns how many. `rim`: how much
-// of its edge, antialiased, is no part of the shape.
-int erasePlainShapesOf(Pix* grey, int brick, int rim,
+// Paints over the plain shapes of `grey` on `ground` whose ink (`dark`,
+// binary) holds a solid square `brick` wide and whose size `wanted`
+// accepts; returns how many. `rim`: how much of its edge, antialiased, is
+// no part of the shape.
+int erasePlainShapesOf(Pix* grey, int ground, Pix* dark, int brick, int rim,
                        const std::function<bool(int, int)>& wanted) {
-  const int ground = groundGrey(grey);
-  PixPtr dark(pixThresholdToBinary(grey, std::max(1, ground - kGlyphContrast)));
-  if (!dark || brick <= 0) return 0;
   // Strokes of text are thin: what holds a solid square is a shape, which
   // grows back whole from it.
-  PixPtr solid(pixOpenBrick(nullptr, dark.get(), brick, brick));
-  PixPtr shapes(solid ? pixSeedfillBinary(nullptr, solid.get(), dark.get(), 8) : nullptr);
+  PixPtr solid(pixOpenBrick(nullptr, dark, brick, brick));
+  PixPtr shapes(solid ? pixSeedfillBinary(nullptr, solid.get(), dark, 8) : nullptr);
   BOXA* boxes = shapes ? pixConnCompBB(shapes.get(), 8) : nullptr;
   if (!boxes) return 0;
   int erased = 0;
@@ -731,15 +731,18 @@ int erasePlainShapesOf(Pix* grey, int brick, int rim,
 }  // namespace
 
 int erasePlainShapes(Pix* grey, int lineHeight) {
-  if (lineHeight <= 0) return 0;
-  const int large = erasePlainShapesOf(grey, lineHeight, 0, [&](int w, int h) {
+  const int ground = groundGrey(grey);
+  PixPtr dark(pixThresholdToBinary(grey, std::max(1, ground - kGlyphContrast)));
+  if (!dark || lineHeight <= 0) return 0;
+  const int large = erasePlainShapesOf(grey, ground, dark.get(), lineHeight, 0, [&](int w, int h) {
     return 2 * h >= 3 * lineHeight && h <= 5 * lineHeight && 10 * w >= 6 * h && 10 * w <= 16 * h;
   });
   // A folder's or a drive's icon before a file's name, about the letters'
   // size and a little wider than tall: larger than a bullet, no square,
   // which a task list's ticked box is, and no dash. Its antialiased rim is
   // much of it.
-  const int small = erasePlainShapesOf(grey, std::max(3, lineHeight * 2 / 5), 1, [&](int w, int h) {
+  const int small = erasePlainShapesOf(grey, ground, dark.get(), std::max(3, lineHeight * 2 / 5), 1,
+                                       [&](int w, int h) {
     return 20 * h >= 9 * lineHeight && 2 * w < 3 * lineHeight && 2 * h < 3 * lineHeight &&
            4 * w >= 5 * h && 5 * w <= 8 * h;
   });
@@ -897,14 +900,14 @@ bool liftDimmedGround(Pix* grey) {
   // in is lighter than it by this much at least.
   constexpr int kDimGround = 200;
   constexpr int kLift = 60;
-  const Greys greys = commonGreys(grey);
+  const std::vector<float> counts = greyCounts(grey);
+  const Greys greys = commonGreys(counts);
   if (greys.first >= kDimGround) return false;
   // The dialog's ground: the page's second grey, or where the dim screen
   // holds cards of a second dim grey, the commonest of the light greys, over
   // a twentieth of the page.
   int light = greys.second;
   if (light < greys.first + kLift) {
-    const std::vector<float> counts = greyCounts(grey);
     float total = 0;
     for (float n : counts) total += n;
     light = -1;
