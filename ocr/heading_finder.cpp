@@ -6,6 +6,10 @@
 
 namespace {
 
+// Type beside a title is clearly smaller when the title's x-height is this
+// many times its.
+constexpr double kSmallerXHeight = 1.25;
+
 class HeadingFinder {
  public:
   explicit HeadingFinder(PageState* state)
@@ -70,7 +74,22 @@ class HeadingFinder {
     return false;
   }
 
-  bool sideBySide(size_t k) const { return besideAnotherOfItsSize(state_.page.lines, free_[k]); }
+  // Another line on its row in type nearly as large: cells of one table row,
+  // a bar's entries. A title may stand beside clearly smaller type, as an
+  // app's name and its buttons stand beside the title of the open view.
+  bool sideBySide(size_t k) const {
+    const std::vector<LayoutLine>& lines = state_.page.lines;
+    const LayoutLine& line = lines[free_[k]];
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i == free_[k] || !besideOnItsRow(line.box, lines[i].box)) continue;
+      const LayoutLine& other = lines[i];
+      // Lines the layout cut from one share its x-height: their boxes tell.
+      const bool smaller = (other.xHeight > 0 && other.xHeight * kSmallerXHeight < line.xHeight) ||
+                           other.box.height() * 4 < line.box.height() * 3;
+      if (!smaller) return true;
+    }
+    return false;
+  }
 
   // Whether the heading of free line k goes on in the next one.
   bool wrapsOnto(size_t k) const {
@@ -79,7 +98,7 @@ class HeadingFinder {
     const int height = a.box.height();
     const bool sameHeight = std::abs(b.box.height() - height) * 100 <= height * 20;
     if ((larger(b) || bolder(b)) && sameHeight && b.box.top - a.box.bottom <= height / 2 &&
-        !sideBySide(k + 1)) {
+        !besideAnotherOfItsSize(state_.page.lines, free_[k + 1])) {
       return true;
     }
     // Type of one x-height, one under the other: line boxes with and without
@@ -90,7 +109,7 @@ class HeadingFinder {
     const bool aligned = std::abs(a.box.left - b.box.left) <= x ||
                          std::abs(a.box.midX() - b.box.midX()) <= x;
     return (larger(b) || bolder(b)) && sameType && aligned && b.box.top - a.box.bottom <= x &&
-           !sideBySide(k + 1);
+           !besideAnotherOfItsSize(state_.page.lines, free_[k + 1]);
   }
 
   // A label in capitals over a group ("EMAIL", "QUIET HOURS"): a few words,

@@ -95,16 +95,20 @@ inline bool punctuatesWord(const std::vector<LayoutWord>& words, size_t k, int g
          mark.left - before.right <= gap && low && mark.midY() <= before.bottom;
 }
 
+// Whether `other` stands beside `box` on its row, apart from it.
+inline bool besideOnItsRow(const PixelRect& box, const PixelRect& other) {
+  return verticalOverlap(box, other) * 2 > std::min(box.height(), other.height()) &&
+         (other.left >= box.right || other.right <= box.left);
+}
+
 // Whether another of `lines` stands beside `lines[i]` on its row, in type at
-// least three quarters as high: cells of one table row, never a heading
-// (smaller text beside it is another column's).
+// least three quarters as high: cells of one table row (smaller text beside
+// it is another column's).
 inline bool besideAnotherOfItsSize(const std::vector<LayoutLine>& lines, size_t i) {
   const PixelRect& box = lines[i].box;
   for (size_t k = 0; k < lines.size(); ++k) {
     const PixelRect& other = lines[k].box;
-    if (k != i && verticalOverlap(box, other) * 2 > std::min(box.height(), other.height()) &&
-        (other.left >= box.right || other.right <= box.left) &&
-        other.height() * 4 >= box.height() * 3) {
+    if (k != i && besideOnItsRow(box, other) && other.height() * 4 >= box.height() * 3) {
       return true;
     }
   }

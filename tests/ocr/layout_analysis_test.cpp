@@ -126,6 +126,39 @@ TEST(LayoutAnalysis, LargeTextBesideAnotherOfItsSizeIsACellNotAHeading) {
   EXPECT_EQ(std::vector<std::string>({"Pane"}), titles);
 }
 
+TEST(LayoutAnalysis, ATitleBesideClearlySmallerTypeOfItsBarIsAHeading) {
+  auto titles = [](std::vector<LayoutLine> lines) {
+    std::vector<std::string> found;
+    for (const auto& d : analyseLayout(page(std::move(lines)))) {
+      if (d.title) found.push_back(d.title->transcript);
+    }
+    return found;
+  };
+  std::vector<LayoutLine> body = {line("body text line one", 40, 120), line("body text line two", 40, 144),
+                                  line("body text line three", 40, 168)};
+  // An app's name and a bar's button beside the open view's title: their
+  // boxes are over three quarters as high, their letters far smaller.
+  auto bar = body;
+  LayoutLine app = line("Harbor Calendar", 40, 30, 0, 24), title = line("March 16", 300, 28, 1, 28),
+             button = line("Today", 700, 32, 2, 22);
+  app.xHeight = 15, title.xHeight = 22, button.xHeight = 11;
+  bar.insert(bar.end(), {app, title, button});
+  EXPECT_EQ(std::vector<std::string>({"March 16"}), titles(bar));
+  // Cut from one line of the layout, a name and its time share the line's
+  // x-height: the time's box still tells it is no cell of the name's row.
+  auto cut = body;
+  LayoutLine name = line("Hiking group", 40, 30, 0, 32), time = line("21:47", 700, 36, 0, 20);
+  name.xHeight = time.xHeight = 16;
+  cut.insert(cut.end(), {name, time});
+  EXPECT_EQ(std::vector<std::string>({"Hiking group"}), titles(cut));
+  // Type of the title's own size beside it makes the row a table's.
+  auto row = body;
+  LayoutLine left = line("March 16", 40, 30, 0, 28), right = line("March 17", 600, 30, 1, 28);
+  left.xHeight = right.xHeight = 22;
+  row.insert(row.end(), {left, right});
+  EXPECT_TRUE(titles(row).empty());
+}
+
 TEST(LayoutAnalysis, DrawnBulletsMakeItemsWithTheGlyphTheyShow) {
   auto p = page({
       line("+ apples", 60, 160), line("pears that go on", 78, 190), line("over two lines", 78, 214),
