@@ -97,6 +97,7 @@ LayoutLine pieceOf(const LayoutLine& whole, const std::vector<LayoutWord>& words
     line.box = unite(line.box, word.box);
     line.text += (line.text.empty() ? "" : " ") + word.text;
   }
+  takeTypeOfWords(&line);
   return line;
 }
 

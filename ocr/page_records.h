@@ -23,6 +23,10 @@ struct PixelRect {
 struct LayoutWord {
   std::string text;
   PixelRect box;
+  // Measured in the line's band, as a line's type is: a piece cut from a
+  // line of two sizes takes its own words' type. 0 when unknown.
+  int xHeight = 0;
+  float stroke = 0;
 };
 
 // The drawn shapes a list item can start with: a bullet (a triangle pointing
@@ -110,4 +114,36 @@ inline bool containsBox(const PixelRect& outer, const PixelRect& inner) {
 // How far two boxes overlap vertically; negative for the gap between them.
 inline int verticalOverlap(const PixelRect& a, const PixelRect& b) {
   return std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+}
+
+// Gives a piece cut from a line the type of its own words where they are
+// set clearly smaller than the whole line measured: the x-height and stroke
+// past which half their width is set. A line the layout joined across
+// panes is set in two sizes, and measured whole it lends each piece the
+// larger one. Digits and capitals alone measure taller than an x-height,
+// so a piece's words measured larger tell nothing.
+inline void takeTypeOfWords(LayoutLine* piece) {
+  constexpr double kClearlySmaller = 1.3;
+  std::vector<std::pair<int, int>> xHeights;
+  std::vector<std::pair<float, int>> strokes;
+  for (const LayoutWord& word : piece->words) {
+    if (word.xHeight <= 0) return;
+    xHeights.emplace_back(word.xHeight, std::max(1, word.box.width()));
+    strokes.emplace_back(word.stroke, std::max(1, word.box.width()));
+  }
+  auto halfWidth = [](auto values) {
+    std::sort(values.begin(), values.end());
+    long all = 0, seen = 0;
+    for (const auto& value : values) all += value.second;
+    for (const auto& value : values) {
+      seen += value.second;
+      if (2 * seen > all) return value.first;
+    }
+    return values.back().first;
+  };
+  if (xHeights.empty()) return;
+  const int own = halfWidth(xHeights);
+  if (own * kClearlySmaller > piece->xHeight) return;
+  piece->xHeight = own;
+  piece->stroke = halfWidth(strokes);
 }

@@ -301,6 +301,7 @@ PageLayout paneOf(const PageLayout& page, const PixelRect& area) {
       part.text += (part.text.empty() ? "" : " ") + word.text;
       part.box = unite(part.box, word.box);
     }
+    takeTypeOfWords(&part);
     pane.lines.push_back(std::move(part));
   }
   auto reaches = [&](const PixelRect& box) {

@@ -1223,6 +1223,11 @@ void findLineFeatures(Pix* grey, int ground, PageLayout* page) {
   for (LayoutLine& line : page->lines) {
     line.stroke = strokeIn(ink.get(), line.box);
     line.xHeight = xHeightIn(ink.get(), line.box);  // before the glyph, which is judged by it
+    for (LayoutWord& word : line.words) {
+      const PixelRect band{word.box.left, line.box.top, word.box.right, line.box.bottom};
+      word.xHeight = xHeightIn(ink.get(), band);
+      word.stroke = strokeIn(ink.get(), band);
+    }
     line.glyph = glyphOf(grey, ground, marks.get(), line, typical);
     if (!line.glyph) line.icon = iconOf(ink.get(), line);
     if (line.icon) {

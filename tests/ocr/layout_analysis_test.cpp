@@ -1496,6 +1496,33 @@ TEST(SplitColumns, WideGapsSplitAndColumnsAreReadInTurn) {
   EXPECT_EQ(std::vector<std::string>({"left one", "left two", "right one", "right two"}), texts);
 }
 
+TEST(SplitColumns, APieceTakesItsOwnWordsTypeWhereTheyAreClearlySmaller) {
+  // A side bar's entry that the layout read on into the article's title:
+  // measured whole, the line lent the entry the title's type.
+  LayoutLine joined = line("Start                              Moving your data", 40, 60, 0, 40);
+  joined.xHeight = 20, joined.stroke = 4;
+  for (LayoutWord& word : joined.words) word.xHeight = 20, word.stroke = 4;
+  joined.words[0].xHeight = 9, joined.words[0].stroke = 1.5f;
+  auto pieces = splitColumns({joined});
+  ASSERT_EQ(2u, pieces.size());
+  EXPECT_EQ("Start", pieces[0].text);
+  EXPECT_EQ(9, pieces[0].xHeight);
+  EXPECT_FLOAT_EQ(1.5f, pieces[0].stroke);
+  EXPECT_EQ(20, pieces[1].xHeight);
+
+  // Digits measure as tall as capitals: a piece of them keeps the line's type.
+  LayoutLine row = line("38                              const body = stringify(event)", 40, 60);
+  row.xHeight = 10;
+  for (LayoutWord& word : row.words) word.xHeight = 10;
+  row.words[0].xHeight = 14;
+  pieces = splitColumns({row});
+  ASSERT_EQ(2u, pieces.size());
+  EXPECT_EQ(10, pieces[0].xHeight);
+  // Words not measured tell nothing.
+  joined.words[0].xHeight = 0;
+  EXPECT_EQ(20, splitColumns({joined})[0].xHeight);
+}
+
 }  // namespace
 
 TEST(RuleGrids, CrossingRulesMakeAGridLoneOrParallelRulesDoNot) {
