@@ -13,22 +13,8 @@ constexpr double kLargerXHeight = 1.2;
 constexpr double kLargerHeight = 1.3;
 constexpr double kBolderStroke = 1.3;
 
-// The value past which half of the lines' width is set: the body is
-// what most of the text is set in, not most lines. Where a script's lines
-// are few, short headings would otherwise be half of them.
-int widthMedian(std::vector<std::pair<int, int>> valueAndWidth) {
-  if (valueAndWidth.empty()) return 0;
-  std::sort(valueAndWidth.begin(), valueAndWidth.end());
-  long all = 0;
-  for (const auto& [value, width] : valueAndWidth) all += width;
-  long seen = 0;
-  for (const auto& [value, width] : valueAndWidth) {
-    seen += width;
-    if (2 * seen > all) return value;
-  }
-  return valueAndWidth.back().first;
-}
-
+// The body by the lines' width (widthMedian): where a script's lines are
+// few, short headings would otherwise be half of them.
 BodyType::Measures measuresOf(const PageLayout& page, bool eastAsian) {
   std::vector<std::pair<int, int>> xHeights, heights, strokes;
   for (const LayoutLine& line : page.lines) {

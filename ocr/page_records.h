@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A box in image pixels: origin top left, right and bottom exclusive.
@@ -116,6 +117,23 @@ inline int verticalOverlap(const PixelRect& a, const PixelRect& b) {
   return std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
 }
 
+// The value past which half of the width is set, of values each with the
+// width set in it: type is what most of the text is set in, not most words
+// or lines. Zero for none.
+template <typename Value>
+Value widthMedian(std::vector<std::pair<Value, int>> valueAndWidth) {
+  if (valueAndWidth.empty()) return Value{};
+  std::sort(valueAndWidth.begin(), valueAndWidth.end());
+  long all = 0;
+  for (const auto& [value, width] : valueAndWidth) all += width;
+  long seen = 0;
+  for (const auto& [value, width] : valueAndWidth) {
+    seen += width;
+    if (2 * seen > all) return value;
+  }
+  return valueAndWidth.back().first;
+}
+
 // Gives a piece cut from a line the type of its own words where they are
 // set clearly smaller than the whole line measured: the x-height and stroke
 // past which half their width is set. A line the layout joined across
@@ -131,19 +149,9 @@ inline void takeTypeOfWords(LayoutLine* piece) {
     xHeights.emplace_back(word.xHeight, std::max(1, word.box.width()));
     strokes.emplace_back(word.stroke, std::max(1, word.box.width()));
   }
-  auto halfWidth = [](auto values) {
-    std::sort(values.begin(), values.end());
-    long all = 0, seen = 0;
-    for (const auto& value : values) all += value.second;
-    for (const auto& value : values) {
-      seen += value.second;
-      if (2 * seen > all) return value.first;
-    }
-    return values.back().first;
-  };
   if (xHeights.empty()) return;
-  const int own = halfWidth(xHeights);
+  const int own = widthMedian(std::move(xHeights));
   if (own * kClearlySmaller > piece->xHeight) return;
   piece->xHeight = own;
-  piece->stroke = halfWidth(strokes);
+  piece->stroke = widthMedian(std::move(strokes));
 }
