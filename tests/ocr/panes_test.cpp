@@ -46,6 +46,19 @@ TEST(Panes, ATintedSideBarDownThePageIsAPane) {
   EXPECT_TRUE(messages.panels.empty());
 }
 
+TEST(Panes, APartOfALineReadAcrossTakesItsOwnWordsType) {
+  // The message beside the channel is set larger: measured whole, the line
+  // lent the channel's name the message's type.
+  PageLayout p = chat();
+  LayoutLine& across = p.lines[4];
+  across.xHeight = 16;
+  for (LayoutWord& word : across.words) word.xHeight = word.box.left < 300 ? 10 : 16;
+  const PageLayout bar = paneOf(p, {0, 0, 300, 1000}), messages = paneOf(p, {300, 0, 1000, 1000});
+  EXPECT_EQ(10, bar.lines[4].xHeight);
+  ASSERT_EQ("Legal replied last night.", messages.lines[0].text);
+  EXPECT_EQ(16, messages.lines[0].xHeight);
+}
+
 TEST(Panes, NoEdgeThatTextOrATablesRuleCrossesOrWithTextOnOneSide) {
   PageLayout p = chat();
   // A line of prose that runs over the edge, a word space apart.
