@@ -751,18 +751,27 @@ int erasePlainShapes(Pix* grey, int lineHeight) {
 
 namespace {
 
+// Calls `visit(x, y)`, in the page's coordinates, for each pixel of `box`
+// that `mask` (binary, `box`-sized) holds.
+template <typename Visit>
+void forEachMasked(Pix* mask, const PixelRect& box, Visit visit) {
+  for (int y = 0; y < box.height(); ++y) {
+    for (int x = 0; x < box.width(); ++x) {
+      l_uint32 on = 0;
+      pixGetPixel(mask, x, y, &on);
+      if (on) visit(box.left + x, box.top + y);
+    }
+  }
+}
+
 // The pixels of `grey` in `box` that `mask` (binary, `box`-sized) holds.
 std::vector<int> maskedGreys(Pix* grey, Pix* mask, const PixelRect& box) {
   std::vector<int> values;
-  for (int y = 0; y < box.height(); ++y) {
-    for (int x = 0; x < box.width(); ++x) {
-      l_uint32 on = 0, value = 0;
-      pixGetPixel(mask, x, y, &on);
-      if (!on) continue;
-      pixGetPixel(grey, box.left + x, box.top + y, &value);
-      values.push_back(static_cast<int>(value));
-    }
-  }
+  forEachMasked(mask, box, [&](int x, int y) {
+    l_uint32 value = 0;
+    pixGetPixel(grey, x, y, &value);
+    values.push_back(static_cast<int>(value));
+  });
   return values;
 }
 
@@ -789,17 +798,12 @@ bool fillsItsEdges(Pix* shape) {
 // lightest text the darkest ink.
 void invertLabel(Pix* grey, Pix* area, const PixelRect& box, int fill, int lightest, int ground) {
   const double scale = static_cast<double>(ground) / std::max(1, lightest - fill);
-  for (int y = 0; y < box.height(); ++y) {
-    for (int x = 0; x < box.width(); ++x) {
-      l_uint32 on = 0, value = 0;
-      pixGetPixel(area, x, y, &on);
-      if (!on) continue;
-      pixGetPixel(grey, box.left + x, box.top + y, &value);
-      const double turned = ground - (static_cast<int>(value) - fill) * scale;
-      pixSetPixel(grey, box.left + x, box.top + y,
-                  static_cast<l_uint32>(std::clamp(turned, 0.0, static_cast<double>(ground))));
-    }
-  }
+  forEachMasked(area, box, [&](int x, int y) {
+    l_uint32 value = 0;
+    pixGetPixel(grey, x, y, &value);
+    const double turned = ground - (static_cast<int>(value) - fill) * scale;
+    pixSetPixel(grey, x, y, static_cast<l_uint32>(std::clamp(turned, 0.0, static_cast<double>(ground))));
+  });
 }
 
 // A fill this much darker than the page's ground holds its text lighter by
