@@ -11,6 +11,9 @@ namespace {
 
 // A header row is at most this many line heights high: three wrapped lines.
 constexpr int kTallestHeader = 5;
+// A tinted row is at most this many line heights high: a result card's two
+// lines of text in its padding.
+constexpr int kTallestBand = 6;
 
 std::vector<int> distinct(std::vector<int> values, int tolerance) {
   std::sort(values.begin(), values.end());
@@ -317,7 +320,7 @@ class RuledTables {
   void zebra() {
     std::vector<PixelRect> panels;
     for (const Panel& panel : state_.page.panels) {
-      if (panel.box.height() <= 4 * state_.lineHeight && !insideTable(panel.box)) {
+      if (panel.box.height() <= kTallestBand * state_.lineHeight && !insideTable(panel.box)) {
         panels.push_back(panel.box);
       }
     }
@@ -330,7 +333,7 @@ class RuledTables {
         ys.push_back(band.bottom);
         height = std::max(height, band.height());
       }
-      ys = distinct(ys, tolerance_);
+      ys = withoutBlankGaps(distinct(ys, tolerance_), stack.front());
       // Untinted rows above the first band and below the last one.
       if (hasTextIn({stack.front().left, stack.front().top - height, stack.front().right,
                      stack.front().top})) {
@@ -344,6 +347,24 @@ class RuledTables {
       std::vector<int> xs = columnEdges(state_, area, gapWidth());
       if (xs.size() >= 3 && everyBandHasText(xs, ys)) add(xs, ys);
     });
+  }
+
+  // Rows tinted all, each a card of its own (a list of results), leave thin
+  // gaps of the ground between them: no rows, but the edge between two.
+  std::vector<int> withoutBlankGaps(const std::vector<int>& ys, const PixelRect& band) const {
+    std::vector<int> kept;
+    for (size_t r = 0; r < ys.size(); ++r) {
+      const bool blankGap = r + 1 < ys.size() && !kept.empty() &&
+                            ys[r + 1] - ys[r] < state_.lineHeight &&
+                            !hasTextIn({band.left, ys[r], band.right, ys[r + 1]});
+      if (blankGap) {
+        kept.push_back((ys[r] + ys[r + 1]) / 2);
+        ++r;
+      } else {
+        kept.push_back(ys[r]);
+      }
+    }
+    return kept;
   }
 
   // Rows of a table are alike in height, and tinted either all or every other.

@@ -1068,6 +1068,33 @@ TEST(LayoutAnalysis, CardsAreTablesOfTheirOwnAndZebraRowsMakeOneTable) {
   EXPECT_EQ("Collection of demos", docs[0].tables[0].rows[2][1].transcript);
 }
 
+TEST(LayoutAnalysis, ResultCardsStackedWithGapsAreOneTableOfARowEach) {
+  // A flight each: two lines stacked in each column, a card of four line
+  // heights, the page's ground between cards.
+  std::vector<LayoutLine> lines;
+  const std::vector<std::vector<std::string>> flights = {
+      {"Eastair", "DY5317", "12:05", "Pudong", "$598"},
+      {"Rivair", "YC8842", "12:40", "Hongqiao", "$626"},
+      {"Bluebird", "QL2203", "13:30", "Pudong", "$612"}};
+  for (size_t k = 0; k < flights.size(); ++k) {
+    const int top = 100 + static_cast<int>(k) * 100;
+    lines.push_back(line(flights[k][0], 60, top + 20));
+    lines.push_back(line(flights[k][1], 60, top + 50));
+    lines.push_back(line(flights[k][2], 300, top + 20));
+    lines.push_back(line(flights[k][3], 300, top + 50));
+    lines.push_back(line(flights[k][4], 600, top + 35));
+  }
+  PageLayout cards = page(lines);
+  for (int k = 0; k < 3; ++k) cards.panels.push_back({{40, 100 + k * 100, 800, 190 + k * 100}, true});
+  auto docs = analyseLayout(cards);
+  const auto tables = allTables(docs);
+  ASSERT_EQ(1u, tables.size());
+  EXPECT_EQ(std::vector<std::vector<std::string>>({{"Eastair\nDY5317", "12:05\nPudong", "$598"},
+                                                   {"Rivair\nYC8842", "12:40\nHongqiao", "$626"},
+                                                   {"Bluebird\nQL2203", "13:30\nPudong", "$612"}}),
+            tables[0]);
+}
+
 TEST(LayoutAnalysis, BorderlessTableFromAlignedColumns) {
   auto docs = analyseLayout(page({
       line("Room", 40, 100, 0), line("Day", 300, 100, 1), line("Time", 520, 100, 2),
