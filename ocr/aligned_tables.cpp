@@ -6,9 +6,21 @@ namespace {
 
 class AlignedTables {
  public:
-  explicit AlignedTables(PageState* state) : state_(*state) {}
+  explicit AlignedTables(PageState* state) : state_(*state), cardOf_(cardsOfLines()) {}
 
+  // A table stands within one card: cards side by side (a form beside its
+  // summary) are read apart, lest their rows make one table.
   std::vector<TableElement> run() {
+    std::vector<int> cards = cardOf_;
+    std::sort(cards.begin(), cards.end());
+    cards.erase(std::unique(cards.begin(), cards.end()), cards.end());
+    for (int card : cards) runIn(card);
+    return std::move(tables_);
+  }
+
+ private:
+  void runIn(int card) {
+    card_ = card;
     std::vector<Row> rows = visualRows();
     size_t start = 0;
     while (start < rows.size()) {
@@ -32,10 +44,36 @@ class AlignedTables {
         start = std::max(end, start + 1);
       }
     }
-    return std::move(tables_);
   }
 
- private:
+  // For each line, the card side by side with another that holds its
+  // centre, or -1.
+  std::vector<int> cardsOfLines() const {
+    // Tabs and buttons side by side are a line high, and a card holds rows.
+    constexpr int kLowestCard = 5;  // line heights
+    std::vector<PixelRect> cards;
+    for (const Panel& panel : state_.page.panels) {
+      if (panel.box.height() >= kLowestCard * state_.lineHeight) cards.push_back(panel.box);
+    }
+    std::vector<PixelRect> beside;
+    for (const PixelRect& card : cards) {
+      if (std::any_of(cards.begin(), cards.end(), [&](const PixelRect& other) {
+            return besideOnItsRow(card, other);
+          })) {
+        beside.push_back(card);
+      }
+    }
+    std::vector<int> cardOf;
+    for (const LayoutLine& line : state_.page.lines) {
+      int card = -1;
+      for (size_t c = 0; c < beside.size() && card < 0; ++c) {
+        if (containsPoint(beside[c], line.box.midX(), line.box.midY())) card = static_cast<int>(c);
+      }
+      cardOf.push_back(card);
+    }
+    return cardOf;
+  }
+
   struct Segment {
     PixelRect box;
     std::string text;
@@ -73,7 +111,9 @@ class AlignedTables {
     for (size_t i = 0; i < state_.page.lines.size(); ++i) {
       const bool icon = std::find(icons.begin(), icons.end(), i) != icons.end();
       const bool cell = !state_.line(i).glyph || icon;
-      if (!state_.used[i] && !state_.line(i).words.empty() && cell) order.push_back(i);
+      if (!state_.used[i] && !state_.line(i).words.empty() && cell && cardOf_[i] == card_) {
+        order.push_back(i);
+      }
     }
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
       return state_.line(a).box.top < state_.line(b).box.top;
@@ -314,6 +354,8 @@ class AlignedTables {
   }
 
   PageState& state_;
+  const std::vector<int> cardOf_;
+  int card_ = -1;  // the card whose lines are read now
   std::vector<TableElement> tables_;
 };
 

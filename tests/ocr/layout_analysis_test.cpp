@@ -1095,6 +1095,29 @@ TEST(LayoutAnalysis, ResultCardsStackedWithGapsAreOneTableOfARowEach) {
             tables[0]);
 }
 
+TEST(LayoutAnalysis, CardsSideBySideHoldATableEachThoughTheirRowsAlign) {
+  // A form's labels and fields, beside a card that sums them up, under the
+  // steps of a wizard across both (so the page is no two panes).
+  PageLayout form = page({line("1 Moving", 60, 50), line("2 Details", 600, 50),
+                          line("Name", 60, 120), line("Ken Sato", 240, 120),
+                          line("Moving on", 560, 116), line("18 April", 720, 116),
+                          line("Phone", 60, 170), line("090-4821", 240, 170),
+                          line("From", 560, 164), line("Suginami", 720, 164),
+                          line("Email", 60, 220), line("ken@example.jp", 240, 220),
+                          line("To", 560, 212), line("Kawasaki", 720, 212)});
+  form.panels = {{{40, 40, 940, 80}, true},
+                 {{40, 100, 500, 400}, true},
+                 {{540, 100, 940, 300}, true}};
+  const auto tables = allTables(analyseLayout(form));
+  ASSERT_EQ(2u, tables.size());
+  EXPECT_EQ(std::vector<std::vector<std::string>>(
+                {{"Name", "Ken Sato"}, {"Phone", "090-4821"}, {"Email", "ken@example.jp"}}),
+            tables[0]);
+  EXPECT_EQ(std::vector<std::vector<std::string>>(
+                {{"Moving on", "18 April"}, {"From", "Suginami"}, {"To", "Kawasaki"}}),
+            tables[1]);
+}
+
 TEST(LayoutAnalysis, BorderlessTableFromAlignedColumns) {
   auto docs = analyseLayout(page({
       line("Room", 40, 100, 0), line("Day", 300, 100, 1), line("Time", 520, 100, 2),
