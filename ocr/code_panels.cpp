@@ -92,15 +92,19 @@ std::vector<TextElement> findCodePanels(PageState* state) {
     // A line that reaches well out of the panel holds it: a large heading's
     // code span is as tall as a short code block.
     const int slack = state->lineHeight / 2;
+    // A panel with a table in it is a card: its other lines (a last row
+    // below the table's rules) are the page's text.
+    bool holdsTable = false;
     for (size_t i = 0; i < state->page.lines.size(); ++i) {
       const PixelRect& box = state->line(i).box;
-      if (!state->used[i] && containsPoint(panel.box, box.midX(), box.midY()) &&
-          box.left >= panel.box.left - slack && box.right <= panel.box.right + slack) {
-        lines.push_back(i);
+      if (containsPoint(panel.box, box.midX(), box.midY()) && box.left >= panel.box.left - slack &&
+          box.right <= panel.box.right + slack) {
+        holdsTable = holdsTable || state->used[i];
+        if (!state->used[i]) lines.push_back(i);
         area = unite(area, box);
       }
     }
-    if (lines.empty() || hasTitle(*state, lines)) continue;
+    if (lines.empty() || holdsTable || hasTitle(*state, lines)) continue;
     code.push_back({panelText(*state, lines), state->normalized(area)});
     for (size_t i : lines) state->used[i] = true;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "admission.h"
 #include "page_fixture.h"
 #include "table_finder.h"
 
@@ -1093,6 +1094,49 @@ TEST(LayoutAnalysis, ResultCardsStackedWithGapsAreOneTableOfARowEach) {
                                                    {"Rivair\nYC8842", "12:40\nHongqiao", "$626"},
                                                    {"Bluebird\nQL2203", "13:30\nPudong", "$612"}}),
             tables[0]);
+}
+
+TEST(LayoutAnalysis, ACardsRowsRuledShortOfItsSidesEndAtItsBottom) {
+  // A settings card: its border drawn, its title over the first row, the
+  // rules between its rows stopping short of its sides by its padding, no
+  // rule under its last row.
+  PageLayout card = page({line("Notifications", 60, 110, 0, 28),
+                          line("Show previews", 60, 150), line("When unlocked", 800, 150),
+                          line("While sleeping", 60, 210), line("On", 900, 210),
+                          line("On the lock screen", 60, 270), line("Off", 900, 270),
+                          line("Summary", 60, 330), line("At 6 PM", 850, 330)});
+  card.panels = {{{40, 100, 960, 390}}};
+  card.horizontalRules = {{42, 100, 958, 101}, {60, 190, 940, 191}, {60, 250, 940, 251},
+                          {60, 310, 940, 311}, {42, 389, 958, 390}};
+  const auto tables = allTables(analyseLayout(card));
+  ASSERT_EQ(1u, tables.size());
+  EXPECT_EQ(std::vector<std::vector<std::string>>({{"Show previews", "When unlocked"},
+                                                   {"While sleeping", "On"},
+                                                   {"On the lock screen", "Off"},
+                                                   {"Summary", "At 6 PM"}}),
+            tables[0]);
+}
+
+TEST(LayoutAnalysis, APanelHoldingATableIsNoCodeBlockAndItsNoteStaysText) {
+  PageLayout sheet = page({line("Plan", 80, 125), line("Price", 520, 125),
+                           line("Basic", 80, 165), line("$5", 520, 165),
+                           line("Pro", 80, 205), line("$9", 520, 205),
+                           line("Prices include tax.", 80, 300)});
+  sheet.panels = {{{40, 100, 960, 360}}};
+  sheet.horizontalRules = {{60, 115, 940, 116}, {60, 155, 940, 156}, {60, 195, 940, 196},
+                           {60, 235, 940, 236}};
+  sheet.verticalRules = {{60, 115, 61, 236}, {500, 115, 501, 236}, {940, 115, 941, 236}};
+  const std::vector<DocumentContainer> docs = analyseLayout(sheet);
+  std::vector<NormalizedRect> tables;
+  for (const auto& d : docs) {
+    for (const auto& t : d.tables) tables.push_back(t.region);
+  }
+  ASSERT_EQ(1u, tables.size());
+  const std::vector<TextElement> paragraphs = allParagraphs(docs);
+  ASSERT_EQ(1u, paragraphs.size());
+  EXPECT_EQ("Prices include tax.", paragraphs[0].transcript);
+  // Its region is its own, outside the table, so the reader admits it.
+  EXPECT_FALSE(inside(paragraphs[0].region, tables));
 }
 
 TEST(LayoutAnalysis, CardsSideBySideHoldATableEachThoughTheirRowsAlign) {
