@@ -46,8 +46,34 @@ class RuledTables {
     // A grid of one column is a box or a card: its rows are found between its rules.
     for (const RuleGrid& grid :
          ruleGrids(state_.page.horizontalRules, state_.page.verticalRules, tolerance_)) {
-      if (grid.xs.size() >= 3) add(grid.xs, grid.ys);
+      if (grid.xs.size() < 3) continue;
+      if (!isSchedule(grid)) {
+        add(grid.xs, grid.ys);
+      } else {
+        // Its rules rule no other table; its lines are left free.
+        areas_.push_back({grid.xs.front(), grid.ys.front(), grid.xs.back(), grid.ys.back()});
+      }
     }
+  }
+
+  // A calendar's week is ruled as a grid, but its events are blocks tinted
+  // in a day's column that run across the hours' rules: no cells, and
+  // their text is read block by block.
+  bool isSchedule(const RuleGrid& grid) const {
+    constexpr int kFewestBlocks = 2;
+    int across = 0;
+    for (const Panel& panel : state_.page.panels) {
+      const PixelRect& p = panel.box;
+      const bool inColumn = std::any_of(grid.xs.begin(), grid.xs.end() - 1, [&](const int& x) {
+        const int next = *(&x + 1);
+        return p.left >= x - tolerance_ && p.right <= next + tolerance_ && p.width() * 2 >= next - x;
+      });
+      const bool runsAcross = std::any_of(grid.ys.begin(), grid.ys.end(), [&](int y) {
+        return p.top + tolerance_ < y && y < p.bottom - tolerance_;
+      });
+      across += inColumn && runsAcross;
+    }
+    return across >= kFewestBlocks;
   }
 
   // ---- Rules between rows only: a stack of rules of one width, close

@@ -1096,6 +1096,25 @@ TEST(LayoutAnalysis, ResultCardsStackedWithGapsAreOneTableOfARowEach) {
             tables[0]);
 }
 
+TEST(LayoutAnalysis, AWeeksGridWithEventsAcrossItsHoursIsNoTableButAFilledCellIs) {
+  // Three days ruled in columns, an hour a row 100 px high; events are
+  // tinted blocks in a day's column, two of them across an hour's rule.
+  auto week = [](std::vector<Panel> events) {
+    PageLayout grid = page({line("Standup", 120, 130), line("Review", 420, 170),
+                            line("10:30 to 11:30", 420, 200), line("Lunch", 720, 280),
+                            line("12 to 1", 720, 310)});
+    for (int y = 100; y <= 400; y += 100) grid.horizontalRules.push_back({100, y, 1000, y + 1});
+    for (int x = 100; x <= 1000; x += 300) grid.verticalRules.push_back({x, 100, x + 1, 400});
+    grid.panels = std::move(events);
+    return grid;
+  };
+  const PageLayout schedule =
+      week({{{105, 120, 395, 160}}, {{405, 160, 695, 240}}, {{705, 260, 995, 340}}});
+  EXPECT_TRUE(allTables(analyseLayout(schedule)).empty());
+  // A selected cell is filled within its row: a table still.
+  EXPECT_EQ(1u, allTables(analyseLayout(week({{{405, 105, 695, 195}}}))).size());
+}
+
 TEST(LayoutAnalysis, ACardsRowsRuledShortOfItsSidesEndAtItsBottom) {
   // A settings card: its border drawn, its title over the first row, the
   // rules between its rows stopping short of its sides by its padding, no
