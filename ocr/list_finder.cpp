@@ -386,7 +386,10 @@ class ListFinder {
     // not, and every later number where "10." does (its text's box may stand
     // off, as a Chinese model boxes a Latin first word).
     const int markers = std::min(first.markerLeft, previous.markerLeft);
-    return gap >= -tolerance_ && gap <= 2 * state_.lineHeight &&
+    // Entries of several lines (a title over its date and notes) stand
+    // further apart than items of one.
+    const int apart = (previous.lines.size() >= 3 ? 3 : 2) * state_.lineHeight;
+    return gap >= -tolerance_ && gap <= apart &&
            (next.markerLeft >= markers - tolerance_ ||
             std::abs(next.textLeft - previous.textLeft) <= tolerance_);
   }

@@ -376,21 +376,31 @@ TEST(LayoutAnalysis, NumbersSetFlushRightStayOneListPastTheFirstTwoDigitOne) {
 TEST(LayoutAnalysis, NumberedTitlesInBoldOverLinesHangingAtTheirTextAreItems) {
   // An episode list: each bold, larger numbered title over its date and
   // notes, which hang at the title's text.
-  std::vector<LayoutLine> lines;
-  const char* titles[] = {"1. Behind the shutters", "2. The grocer's daughter", "3. Roofs over the market"};
-  for (int k = 0; k < 3; ++k) {
-    const int top = 40 + 100 * k;
-    lines.push_back(line(titles[k], 40, top, 3 * k, 26));
-    lines.back().xHeight = 16;
-    lines.back().stroke = 3;
-    lines.push_back(line("3 October, 38 min, played", 68, top + 32, 3 * k + 1));
-    lines.push_back(line("Three shopkeepers who kept their shops open.", 68, top + 58, 3 * k + 2));
-  }
+  auto episodes = [](int step) {
+    std::vector<LayoutLine> lines;
+    const char* titles[] = {"1. Behind the shutters", "2. The grocer's daughter",
+                            "3. Roofs over the market"};
+    for (int k = 0; k < 3; ++k) {
+      const int top = 40 + step * k;
+      lines.push_back(line(titles[k], 40, top, 3 * k, 26));
+      lines.back().xHeight = 16;
+      lines.back().stroke = 3;
+      lines.push_back(line("3 October, 38 min, played", 68, top + 32, 3 * k + 1));
+      lines.push_back(line("Three shopkeepers who kept their shops open.", 68, top + 58, 3 * k + 2));
+    }
+    return lines;
+  };
+  std::vector<LayoutLine> lines = episodes(100);
   auto lists = allLists(analyseLayout(page(lines)));
   ASSERT_EQ(1u, lists.size());
   ASSERT_EQ(3u, lists[0].items.size());
   EXPECT_EQ("2. The grocer's daughter 3 October, 38 min, played Three shopkeepers who kept their shops open.",
             lists[0].items[1].itemString);
+  // Entries of three lines stand further apart than a one-line item's
+  // spacing: two and a half line heights between them, still one list.
+  lists = allLists(analyseLayout(page(episodes(130))));
+  ASSERT_EQ(1u, lists.size());
+  EXPECT_EQ(3u, lists[0].items.size());
   // Numbered headings over a paragraph at their own left are headings.
   for (LayoutLine& l : lines) {
     if (l.box.left != 68) continue;
