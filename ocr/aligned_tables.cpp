@@ -49,7 +49,20 @@ class AlignedTables {
   // For each line, the card side by side with another that holds its
   // centre, or -1.
   std::vector<int> cardsOfLines() const {
-    const std::vector<PixelRect> beside = cardsSideBySide(state_.page, state_.lineHeight);
+    // Tabs and buttons side by side are a line high, and a card holds rows.
+    constexpr int kLowestCard = 5;  // line heights
+    std::vector<PixelRect> cards;
+    for (const Panel& panel : state_.page.panels) {
+      if (panel.box.height() >= kLowestCard * state_.lineHeight) cards.push_back(panel.box);
+    }
+    std::vector<PixelRect> beside;
+    for (const PixelRect& card : cards) {
+      if (std::any_of(cards.begin(), cards.end(), [&](const PixelRect& other) {
+            return besideOnItsRow(card, other);
+          })) {
+        beside.push_back(card);
+      }
+    }
     std::vector<int> cardOf;
     for (const LayoutLine& line : state_.page.lines) {
       int card = -1;

@@ -82,12 +82,9 @@ bool inCardStack(const Panel& panel, const std::vector<Panel>& panels, int lineH
 
 std::vector<TextElement> findCodePanels(PageState* state) {
   std::vector<TextElement> code;
-  // A code block stands alone on its row; a board's columns stand side by side.
-  const std::vector<PixelRect> columns = cardsSideBySide(state->page, state->lineHeight);
   for (const Panel& panel : state->page.panels) {
     if (panel.lighter || !isBlockPanel(panel.box, state->page, state->lineHeight) ||
-        inCardStack(panel, state->page.panels, state->lineHeight) ||
-        std::find(columns.begin(), columns.end(), panel.box) != columns.end()) {
+        inCardStack(panel, state->page.panels, state->lineHeight)) {
       continue;
     }
     std::vector<size_t> lines;

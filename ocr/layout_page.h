@@ -101,25 +101,6 @@ inline bool besideOnItsRow(const PixelRect& box, const PixelRect& other) {
          (other.left >= box.right || other.right <= box.left);
 }
 
-// The panels that stand beside another on their row, both holding rows of
-// text: a form's card beside its summary, a board's columns of cards. Tabs
-// and buttons side by side are a line high.
-inline std::vector<PixelRect> cardsSideBySide(const PageLayout& page, int lineHeight) {
-  constexpr int kLowestCard = 5;  // line heights
-  std::vector<PixelRect> cards;
-  for (const Panel& panel : page.panels) {
-    if (panel.box.height() >= kLowestCard * lineHeight) cards.push_back(panel.box);
-  }
-  std::vector<PixelRect> beside;
-  for (const PixelRect& card : cards) {
-    if (std::any_of(cards.begin(), cards.end(),
-                    [&](const PixelRect& other) { return besideOnItsRow(card, other); })) {
-      beside.push_back(card);
-    }
-  }
-  return beside;
-}
-
 // Whether another of `lines` stands beside `lines[i]` on its row, in type at
 // least three quarters as high: cells of one table row (smaller text beside
 // it is another column's).

@@ -258,19 +258,6 @@ class TesseractEngine : public RecognitionEngine {
     if (!panes.edges.empty() && panes.top == 0 && panes.bottom == 0) {
       read = recognizePanes(api.get(), text, dpi, panes.edges, &found);
       page->readIn = panes;
-    } else if (!panes.edges.empty()) {
-      // Rules drawn down the panes' edges between the bands keep each
-      // pane's lines to it (a board's columns of cards were read as lines
-      // across them all); the bands' lines run on across.
-      PixPtr parted(pixCopy(nullptr, text));
-      if (parted) {
-        for (int x : panes.edges) {
-          const int bottom = panes.bottom > 0 ? panes.bottom : pixGetHeight(text);
-          pixRenderLine(parted.get(), x, panes.top, x, bottom - 1, 2, L_CLEAR_PIXELS);
-        }
-        read = recognize(api.get(), parted.get(), dpi);
-        if (read) found = collectLines(api.get(), parted.get());
-      }
     } else if (layoutKept && !eastAsianPage ? api->Recognize(nullptr) == 0
                                             : recognize(api.get(), text, dpi)) {
       found = collectLines(api.get(), text);

@@ -410,27 +410,6 @@ TEST(LayoutAnalysis, NumberedTitlesInBoldOverLinesHangingAtTheirTextAreItems) {
   EXPECT_TRUE(allLists(analyseLayout(page(lines))).empty());
 }
 
-TEST(LayoutAnalysis, ABoardsColumnsSideBySideAreNoCodeBlocks) {
-  // Two tinted columns of a board, their cards one under another.
-  PageLayout board = page({line("To do", 60, 120), line("Fix the login page", 60, 160),
-                           line("Due Friday", 60, 190), line("Write the notes", 60, 280),
-                           line("Doing", 480, 120), line("Ship the build", 480, 160)});
-  board.panels = {{{40, 100, 440, 600}}, {{460, 100, 860, 600}}};
-  const auto paragraphs = allParagraphs(analyseLayout(board));
-  EXPECT_FALSE(paragraphs.empty());
-  for (const TextElement& paragraph : paragraphs) {
-    EXPECT_FALSE(paragraph.transcript.find("To do") != std::string::npos &&
-                 paragraph.transcript.find("Write the notes") != std::string::npos)
-        << paragraph.transcript;
-  }
-  // Alone on its row, such a panel is a code block.
-  board.panels.pop_back();
-  board.lines.erase(board.lines.end() - 2, board.lines.end());
-  const auto code = allParagraphs(analyseLayout(board));
-  ASSERT_EQ(1u, code.size());
-  EXPECT_EQ("To do\nFix the login page\nDue Friday\nWrite the notes", code[0].transcript);
-}
-
 TEST(LayoutAnalysis, ADialogWithATitleIsNoCodeBlock) {
   // A tinted dialog: its title in larger type, then label and value rows.
   LayoutLine title = line("New expense report", 140, 80, 0, 30);

@@ -352,26 +352,6 @@ TEST(PageStructure, PanesSideBySideAreReadApart) {
   EXPECT_TRUE(greeting);
 }
 
-// A board's columns of cards below its title bar: each card's lines are
-// read within its column, not as lines across the board.
-TEST(PageStructure, ABoardsColumnsAreReadApartBelowItsTitleBar) {
-  json blocks = blocksOf("kanban-zh.png");
-  auto holding = [&](const std::string& text) {
-    return std::count_if(blocks.begin(), blocks.end(), [&](const json& block) {
-      return block.dump().find(text) != std::string::npos;
-    });
-  };
-  // The first card's note, read whole, and the next column's first card.
-  EXPECT_EQ(1, holding("运营同学可拖动调整顺序"));
-  EXPECT_EQ(1, holding("与交易组约定周五前完成异常场景联调"));
-  for (const json& block : blocks) {
-    const std::string text = block.dump();
-    EXPECT_FALSE(text.find("首页推荐位") != std::string::npos &&
-                 text.find("购物车合并") != std::string::npos)
-        << text;
-  }
-}
-
 // A dark spreadsheet: its header and totals rows filled over their column
 // rules, every cell of its ten columns one; the totals row's single figures
 // are figures, not the Han characters the Japanese model takes them for.
