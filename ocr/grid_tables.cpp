@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
-#include <optional>
 
 #include "body_type.h"
 #include "cell_text.h"
@@ -64,10 +63,12 @@ class RuledTables {
     int across = 0;
     for (const Panel& panel : state_.page.panels) {
       const PixelRect& p = panel.box;
-      const bool inColumn = std::any_of(grid.xs.begin(), grid.xs.end() - 1, [&](const int& x) {
-        const int next = *(&x + 1);
-        return p.left >= x - tolerance_ && p.right <= next + tolerance_ && p.width() * 2 >= next - x;
-      });
+      bool inColumn = false;
+      for (size_t c = 0; c + 1 < grid.xs.size(); ++c) {
+        const int left = grid.xs[c], right = grid.xs[c + 1];
+        inColumn = inColumn || (p.left >= left - tolerance_ && p.right <= right + tolerance_ &&
+                                p.width() * 2 >= right - left);
+      }
       const bool runsAcross = std::any_of(grid.ys.begin(), grid.ys.end(), [&](int y) {
         return p.top + tolerance_ < y && y < p.bottom - tolerance_;
       });
@@ -85,8 +86,7 @@ class RuledTables {
     // its table ends with it.
     std::vector<PixelRect> cardBottoms;
     for (const Panel& panel : state_.page.panels) {
-      const std::optional<PixelRect> across = ruleAcross(panel.box, rules);
-      if (!across) continue;
+      if (!ruledAcross(panel.box, rules)) continue;
       const PixelRect& p = panel.box;
       // The card's own border, where it is drawn, is its edges.
       std::erase_if(rules, [&](const PixelRect& rule) {
@@ -94,10 +94,8 @@ class RuledTables {
                 std::abs(rule.midY() - p.bottom) <= 2 * tolerance_) &&
                rule.left >= p.left - 2 * tolerance_ && rule.right <= p.right + 2 * tolerance_;
       });
-      // Its edges span as its rules do: those may stop short of its sides
-      // by its padding.
-      rules.push_back({across->left, p.top, across->right, p.top + 1});
-      rules.push_back({across->left, p.bottom - 1, across->right, p.bottom});
+      rules.push_back({p.left, p.top, p.right, p.top + 1});
+      rules.push_back({p.left, p.bottom - 1, p.right, p.bottom});
       cardBottoms.push_back(rules.back());
     }
     addSelectedRows(&rules);
@@ -150,22 +148,11 @@ class RuledTables {
     return std::abs(a.left - b.left) <= 2 * tolerance_ && std::abs(a.right - b.right) <= 2 * tolerance_;
   }
 
-  // A rule across `panel` between its top and bottom (not its border), from
-  // one side to the other or short of both by its padding.
-  std::optional<PixelRect> ruleAcross(const PixelRect& panel,
-                                      const std::vector<PixelRect>& rules) const {
-    const int padding = 2 * state_.lineHeight;
-    for (const PixelRect& rule : rules) {
-      const bool inset = rule.left >= panel.left - 2 * tolerance_ &&
-                         rule.right <= panel.right + 2 * tolerance_ &&
-                         rule.left - panel.left <= padding && panel.right - rule.right <= padding &&
-                         std::abs((rule.left - panel.left) - (panel.right - rule.right)) <= 2 * tolerance_;
-      if ((sameSpan(rule, panel) || inset) && rule.midY() > panel.top + 2 * tolerance_ &&
-          rule.midY() < panel.bottom - 2 * tolerance_) {
-        return rule;
-      }
-    }
-    return std::nullopt;
+  bool ruledAcross(const PixelRect& panel, const std::vector<PixelRect>& rules) const {
+    return std::any_of(rules.begin(), rules.end(), [&](const PixelRect& rule) {
+      return sameSpan(rule, panel) && rule.midY() > panel.top &&
+             rule.midY() < panel.bottom;
+    });
   }
 
   // The table between the rules of `stack`, with the header row above the
@@ -220,45 +207,10 @@ class RuledTables {
       ys.insert(ys.begin(), headerTop(stack.front(), ys.front(), rowLooseness(stack.front(), ys)));
     }
     ys = distinct(ys, tolerance_);
-    // A card's title is no row of its table.
-    if (card) {
-      trimBlankEnds(stack.front(), &ys);
-      if (ys.size() >= 2) ys.front() = belowTitle(stack.front(), ys[0], ys[1]);
-    }
-    if (ys.size() < 2) return;
     const PixelRect area{stack.front().left, ys.front(), stack.front().right, ys.back()};
     std::vector<int> xs = columnEdges(state_, area, gapWidth());
     if (!card) xs = headedColumns(xs, ys[0], ys[1]);
     if (xs.size() >= 3 && everyBandHasText(xs, ys)) add(xs, ys);
-  }
-
-  // A card's rules may run under its last row too, and over its first:
-  // the bands between those and its edges hold nothing.
-  void trimBlankEnds(const PixelRect& rule, std::vector<int>* ys) const {
-    auto blank = [&](int top, int bottom) { return !hasTextIn({rule.left, top, rule.right, bottom}); };
-    while (ys->size() >= 2 && blank(ys->end()[-2], ys->back())) ys->pop_back();
-    while (ys->size() >= 2 && blank((*ys)[0], (*ys)[1])) ys->erase(ys->begin());
-  }
-
-  // Where the rows of a card start below its title: a line alone on its
-  // row over the first row, in type larger or bolder than the body's.
-  // `top` where there is none.
-  int belowTitle(const PixelRect& rule, int top, int bottom) const {
-    std::vector<size_t> band;
-    for (size_t i = 0; i < state_.page.lines.size(); ++i) {
-      const PixelRect& box = state_.line(i).box;
-      if (!state_.used[i] && containsPoint({rule.left, top, rule.right, bottom}, box.midX(), box.midY())) {
-        band.push_back(i);
-      }
-    }
-    if (band.size() < 2) return top;
-    std::sort(band.begin(), band.end(),
-              [&](size_t a, size_t b) { return state_.line(a).box.top < state_.line(b).box.top; });
-    const LayoutLine& title = state_.line(band[0]);
-    const PixelRect& next = state_.line(band[1]).box;
-    const bool alone = verticalOverlap(title.box, next) <= 0;
-    if (!alone || !(largerThanBody(body_, title) || bolderThanBody(body_, title))) return top;
-    return (title.box.bottom + next.top) / 2;
   }
 
   // A header names each of its columns: a gap in the rows below that no

@@ -1125,18 +1125,17 @@ TEST(LayoutAnalysis, AWeeksGridWithEventsAcrossItsHoursIsNoTableButAFilledCellIs
   EXPECT_EQ(1u, allTables(analyseLayout(week({{{405, 105, 695, 195}}}))).size());
 }
 
-TEST(LayoutAnalysis, ACardsRowsRuledShortOfItsSidesEndAtItsBottom) {
-  // A settings card: its border drawn, its title over the first row, the
-  // rules between its rows stopping short of its sides by its padding, no
-  // rule under its last row.
+TEST(LayoutAnalysis, ACardsTableLeavesOutItsTitleAndTheBlankUnderItsLastRule) {
+  // A settings card: its border drawn, its title over the first row, a rule
+  // under every row, the last one too.
   PageLayout card = page({line("Notifications", 60, 110, 0, 28),
                           line("Show previews", 60, 150), line("When unlocked", 800, 150),
                           line("While sleeping", 60, 210), line("On", 900, 210),
                           line("On the lock screen", 60, 270), line("Off", 900, 270),
                           line("Summary", 60, 330), line("At 6 PM", 850, 330)});
-  card.panels = {{{40, 100, 960, 390}}};
-  card.horizontalRules = {{42, 100, 958, 101}, {60, 190, 940, 191}, {60, 250, 940, 251},
-                          {60, 310, 940, 311}, {42, 389, 958, 390}};
+  card.panels = {{{40, 100, 960, 400}}};
+  card.horizontalRules = {{42, 100, 958, 101}, {40, 190, 960, 191}, {40, 250, 960, 251},
+                          {40, 310, 960, 311}, {40, 370, 960, 371}, {42, 399, 958, 400}};
   const auto tables = allTables(analyseLayout(card));
   ASSERT_EQ(1u, tables.size());
   EXPECT_EQ(std::vector<std::vector<std::string>>({{"Show previews", "When unlocked"},
