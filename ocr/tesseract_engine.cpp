@@ -42,6 +42,10 @@ constexpr size_t kProbeLines = 3;
 constexpr float kSurelyKorean = 65;
 // and a Korean line above this, any other below.
 constexpr float kSurelyKoreanLine = 75;
+// A page whose first sample line it reads below this is not Korean: a
+// Korean page's first line read at 63 or better, others' at 51 or less and
+// once 69 (measured).
+constexpr float kSurelyNotKoreanLine = 55;
 // How wide, in line heights, a probed line is read.
 constexpr int kSampleWidth = 16;
 // A Chinese model reading a page's sample at least this well keeps the page.
@@ -222,7 +226,19 @@ class TesseractEngine : public RecognitionEngine {
     if (erasePlainShapes(image.get(), typicalHeight(boxes)) > 0) layoutKept = false;
     if (invertFilledLabels(image.get(), typicalHeight(boxes)) > 0) layoutKept = false;
     const std::vector<bool> square = squareType(image.get(), boxes);
-    if (needsProbe(plan, boxes, square)) layoutKept = false;
+    const int lineHeight = typicalHeight(boxes);
+    // While the page's script is probed, its features are found on the other
+    // core, on a copy of its own: a Pix is no object to share between threads.
+    std::future<Sights> sights;
+    if (needsProbe(plan, boxes, square)) {
+      layoutKept = false;
+      if (PixPtr copy(pixCopy(nullptr, image.get())); copy) {
+        sights = std::async(std::launch::async,
+                            [copy = std::move(copy), lines = std::move(frame), lineHeight]() mutable {
+                              return sightsOf(copy.get(), std::move(lines), lineHeight, true);
+                            });
+      }
+    }
     ChosenModel chosen =
         choosePageModel(plan, options.languageCorrection, api.get(), image.get(), dpi, boxes, square);
     const std::string& pageModel = chosen.languages;
@@ -236,17 +252,22 @@ class TesseractEngine : public RecognitionEngine {
       api = std::move(chosen.api);
     }
     const bool eastAsianPage = latin != nullptr;
+    Sights seen = sights.valid() ? sights.get()
+                                 : sightsOf(image.get(), std::move(frame), lineHeight, eastAsianPage);
     // Across a grid's rules the page layout joins and splits the lines of
     // East Asian cells at will: such a page is read without its grids, each
     // cell alone. Latin cells it reads as well in place (measured), and
     // reading line by line would cost a third more time on a table.
-    const int lineHeight = typicalHeight(boxes);
     std::vector<PixelRect> cells;
-    PixPtr rest = eastAsianPage ? withoutGrids(image.get(), lineHeight, &cells) : nullptr;
+    PixPtr rest;
+    if (eastAsianPage) {
+      cells = std::move(seen.cells);
+      rest = std::move(seen.withoutGrids);
+    }
     Pix* text = rest ? rest.get() : image.get();
     std::vector<Line> found;
-    int ground = 255;
-    PageLayout features = pageFeaturesOf(image.get(), std::move(frame), &ground);
+    const int ground = seen.ground;
+    PageLayout features = std::move(seen.features);
     // Between bands across the top or the bottom, the panes are laid out
     // apart but read whole: a pane cut out below a band read its narrow
     // column worse, and a band's line would be cut at the panes' edges.
@@ -304,15 +325,26 @@ class TesseractEngine : public RecognitionEngine {
   }
 
   // What the pixels show besides the text, found once before anything is
-  // read, on the layout's lines and words (`lines`): the panes the page is
-  // read in follow from them. Sets `ground` to the text's ground.
-  static PageLayout pageFeaturesOf(Pix* image, std::vector<LayoutLine> lines, int* ground) {
-    PageLayout page;
+  // read, on the layout's lines and words: the panes the page is read in
+  // follow from them.
+  struct Sights {
+    PageLayout features;
+    int ground = 255;  // the grey of the ground the text lies on
+    // With `grids` asked for: the cells of the grids that rules draw, and
+    // the image without them (null when it has none).
+    std::vector<PixelRect> cells;
+    PixPtr withoutGrids;
+  };
+
+  static Sights sightsOf(Pix* image, std::vector<LayoutLine> lines, int lineHeight, bool grids) {
+    Sights seen;
+    PageLayout& page = seen.features;
     page.width = pixGetWidth(image);
     page.height = pixGetHeight(image);
     page.lines = std::move(lines);
-    *ground = findPageFeatures(image, &page);
-    return page;
+    seen.ground = findPageFeatures(image, &page);
+    if (grids) seen.withoutGrids = withoutGrids(image, lineHeight, &seen.cells);
+    return seen;
   }
 
   // The East Asian models set spaces beside full-width punctuation; the
@@ -429,7 +461,8 @@ class TesseractEngine : public RecognitionEngine {
     // model is not needed. A Korean line it reads at 63-96, another script's
     // at 69 or less (measured): it reads on where the first line leaves it
     // unsure, since a Korean page's first line may read as poorly as another
-    // script's.
+    // script's; read poorly enough, the page is not Korean, and reading on
+    // cost a tenth of a second.
     float korean = -1;
     ModelPtr koreanModel;
     if (std::find(plan.alternatives.begin(), plan.alternatives.end(), "kor") !=
@@ -437,8 +470,8 @@ class TesseractEngine : public RecognitionEngine {
       std::string read;
       koreanModel = loadModel("kor", correction, &ignored);
       auto unsure = [&](float first, const std::string&) {
-        korean = first;
-        return first < kSurelyKoreanLine;
+        korean = first < kSurelyNotKoreanLine ? 0 : first;
+        return first >= kSurelyNotKoreanLine && first < kSurelyKoreanLine;
       };
       std::optional<float> mean;
       if (koreanModel) mean = readSampleStepwise(koreanModel.get(), image, dpi, sample, unsure, &read);
