@@ -252,6 +252,10 @@ class TesseractEngine : public RecognitionEngine {
       api = std::move(chosen.api);
     }
     const bool eastAsianPage = latin != nullptr;
+    // The Latin runs of an East Asian page are read again on both cores: a
+    // second instance of the Latin models loads while the page is read.
+    std::future<ModelPtr> latinAside;
+    if (eastAsianPage) latinAside = loadAside(plan.primary, options.languageCorrection);
     Sights seen = sights.valid() ? sights.get()
                                  : sightsOf(image.get(), std::move(frame), lineHeight, eastAsianPage);
     // Across a grid's rules the page layout joins and splits the lines of
@@ -294,11 +298,13 @@ class TesseractEngine : public RecognitionEngine {
     readCells(api.get(), image.get(), cells, lineHeight, &found);
     if (latin) rereadNarrowCellGlyphs(latin.get(), dpi, readBeforeCells, &found);
     dropInklessMarks(image.get(), &found);
+    const ModelPtr latinSecond = latinAside.valid() ? latinAside.get() : nullptr;
+    const LatinModels latins{latin.get(), latinSecond.get()};
     // On a Latin page, lines in another script are read by their own model.
     if (!eastAsianPage) {
       rereadWeakLines(plan.alternatives, options.languageCorrection, image.get(), dpi, &found);
     } else if (pageModel.starts_with("kor")) {
-      rereadLatinLines(latin.get(), image.get(), dpi, &found);
+      rereadLatinLines(latins, image.get(), dpi, &found);
       rereadCodeSpans(latin.get(), api.get(), image.get(), dpi, lineHeight, cells, &found);
       std::string ignored;
       if (!chosen.korean) chosen.korean = loadModel("kor", options.languageCorrection, &ignored);
@@ -306,8 +312,8 @@ class TesseractEngine : public RecognitionEngine {
         rereadMisreadWords(chosen.korean.get(), latin.get(), image.get(), dpi, &found);
       }
     } else {
-      rereadLatinSpans(latin.get(), image.get(), dpi, lineHeight, cells, &found);
-      rereadLatinOnlyLines(latin.get(), image.get(), dpi, cells, &found);
+      rereadLatinSpans(latins, image.get(), dpi, lineHeight, cells, &found);
+      rereadLatinOnlyLines(latins, image.get(), dpi, cells, &found);
     }
     page->image = std::move(image);
     page->dpi = dpi;
@@ -319,6 +325,13 @@ class TesseractEngine : public RecognitionEngine {
     page->latin = std::move(latin);
     return true;
   }
+
+  // The Latin models an East Asian page was read with besides its own, and
+  // a second instance of them where one loaded.
+  struct LatinModels {
+    tesseract::TessBaseAPI* first;
+    tesseract::TessBaseAPI* second;
+  };
 
   static PixelRect twice(const PixelRect& box) {
     return {2 * box.left, 2 * box.top, 2 * box.right, 2 * box.bottom};
@@ -648,17 +661,24 @@ class TesseractEngine : public RecognitionEngine {
   // Read alone, a short English line of a Korean page (a user name) often
   // comes out as Hangul and digits, though read with English too: its weak
   // lines are read by the Latin models as well, the surer reading kept.
-  static void rereadLatinLines(tesseract::TessBaseAPI* latin, Pix* image, int dpi,
+  static void rereadLatinLines(const LatinModels& latin, Pix* image, int dpi,
                                std::vector<Line>* lines) {
-    latin->SetImage(image);
-    latin->SetSourceResolution(dpi);
+    std::vector<Line*> weak;
     for (Line& line : *lines) {
       // Hangul the Korean model read poorly is Hangul still: the Latin
       // models read it as letters, sure of them.
-      if (!isWeak(line) || squareType(image, {line.pixels}).front()) continue;
-      Reading reading;
-      reading.confidence = readLine(latin, textBox(line), &reading.text, keepsMarker(line));
-      if (reading.confidence > line.recognized.confidence) takeReading(reading, &line);
+      if (isWeak(line) && !squareType(image, {line.pixels}).front()) weak.push_back(&line);
+    }
+    const std::vector<Reading> readings =
+        readApart(latin.first, latin.second, image, dpi, weak.size(),
+                  [&](tesseract::TessBaseAPI* api, Pix*, size_t i) {
+                    Reading reading;
+                    reading.confidence =
+                        readLine(api, textBox(*weak[i]), &reading.text, keepsMarker(*weak[i]));
+                    return reading;
+                  });
+    for (size_t i = 0; i < weak.size(); ++i) {
+      if (readings[i].confidence > weak[i]->recognized.confidence) takeReading(readings[i], weak[i]);
     }
   }
 
@@ -692,15 +712,24 @@ class TesseractEngine : public RecognitionEngine {
   // line of code) less well than the Latin models ("mo]i.standalone.]s"):
   // such a line is read by the Latin models too, and a clearly surer reading
   // kept.
-  static void rereadLatinOnlyLines(tesseract::TessBaseAPI* latin, Pix* image, int dpi,
+  static void rereadLatinOnlyLines(const LatinModels& latin, Pix* image, int dpi,
                                    const std::vector<PixelRect>& cells,
                                    std::vector<Line>* lines) {
-    latin->SetImage(image);
-    latin->SetSourceResolution(dpi);
+    std::vector<Line*> latinLines;
     for (Line& line : *lines) {
-      if (!isLatinLine(line, cells)) continue;
-      Reading reading;
-      reading.confidence = readLine(latin, textBox(line), &reading.text, keepsMarker(line));
+      if (isLatinLine(line, cells)) latinLines.push_back(&line);
+    }
+    const std::vector<Reading> readings =
+        readApart(latin.first, latin.second, image, dpi, latinLines.size(),
+                  [&](tesseract::TessBaseAPI* api, Pix*, size_t i) {
+                    const Line& line = *latinLines[i];
+                    Reading reading;
+                    reading.confidence = readLine(api, textBox(line), &reading.text, keepsMarker(line));
+                    return reading;
+                  });
+    for (size_t i = 0; i < latinLines.size(); ++i) {
+      Line& line = *latinLines[i];
+      const Reading& reading = readings[i];
       // The East Asian models drop dots and hyphens from Latin words
       // ("jaconvtoHebon") sure of them still: the same letters, read as
       // surely, come with the Latin models' marks.
@@ -766,17 +795,24 @@ class TesseractEngine : public RecognitionEngine {
   // The Chinese and Japanese models read the Latin code of a span in their
   // line but drop its hyphens and dots ("editorid", "citiesjson"): spans
   // whose words hold no East Asian character are read by the Latin models.
-  static void rereadLatinSpans(tesseract::TessBaseAPI* latin, Pix* image, int dpi,
-                               int lineHeight, const std::vector<PixelRect>& cells,
-                               std::vector<Line>* lines) {
+  static void rereadLatinSpans(const LatinModels& latin, Pix* image, int dpi, int lineHeight,
+                               const std::vector<PixelRect>& cells, std::vector<Line>* lines) {
     std::vector<LatinSpan> found = latinSpans(spansOutside(cells, image, lineHeight), lines);
-    for (LatinSpan& span : found) {
-      Reading reading;
-      latin->SetSourceResolution(dpi);
-      // Enlarged, a code span's tinted edge blurs into its letters.
-      const int typeHeight = span.tinted ? kReadWellHeight : span.line->pixels.height();
-      reading.confidence = readEnlarged(latin, image, insideCell(span.readBox, cells),
-                                        typeHeight, &reading.text);
+    const std::vector<Reading> readings =
+        readApart(latin.first, latin.second, image, dpi, found.size(),
+                  [&](tesseract::TessBaseAPI* api, Pix* pix, size_t i) {
+                    const LatinSpan& span = found[i];
+                    Reading reading;
+                    api->SetSourceResolution(dpi);
+                    // Enlarged, a code span's tinted edge blurs into its letters.
+                    const int typeHeight = span.tinted ? kReadWellHeight : span.line->pixels.height();
+                    reading.confidence = readEnlarged(api, pix, insideCell(span.readBox, cells),
+                                                      typeHeight, &reading.text);
+                    return reading;
+                  });
+    for (size_t i = 0; i < found.size(); ++i) {
+      const LatinSpan& span = found[i];
+      const Reading& reading = readings[i];
       // Less sure, it may still give back the dots and hyphens alone.
       const bool sure = reading.confidence >= kSureSpan ||
                         (reading.confidence >= kPunctuatedSpan &&

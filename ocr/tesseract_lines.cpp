@@ -9,9 +9,11 @@
 #include <tuple>
 
 #include <leptonica/allheaders.h>
+#include <omp.h>
 #include <tesseract/resultiterator.h>
 #include <unicode/uchar.h>
 
+#include "leptonica_image.h"
 #include "list_markers.h"
 #include "panes.h"
 #include "pixel_features.h"
@@ -204,6 +206,30 @@ bool recognize(tesseract::TessBaseAPI* api, Pix* image, int dpi) {
   api->SetImage(image);
   api->SetSourceResolution(dpi);
   return api->Recognize(nullptr) == 0;
+}
+
+std::vector<Reading> readApart(tesseract::TessBaseAPI* first, tesseract::TessBaseAPI* second,
+                               Pix* image, int dpi, size_t count, const ReadOne& read) {
+  std::vector<Reading> readings(count);
+  auto readEvery = [&](tesseract::TessBaseAPI* api, Pix* pix, size_t from, size_t step) {
+    api->SetImage(pix);
+    api->SetSourceResolution(dpi);
+    for (size_t i = from; i < count; i += step) readings[i] = read(api, pix, i);
+  };
+  // A Pix's reference count is no guard between threads: the second
+  // instance reads a copy of its own.
+  PixPtr copy(second && count > 1 ? pixCopy(nullptr, image) : nullptr);
+  if (!copy) {
+    readEvery(first, image, 0, 1);
+    return readings;
+  }
+  std::future<void> odd = std::async(std::launch::async, [&] {
+    omp_set_max_active_levels(0);
+    readEvery(second, copy.get(), 1, 2);
+  });
+  readEvery(first, image, 0, 2);
+  odd.get();
+  return readings;
 }
 
 // The text lines with their words, in Tesseract's reading order; lines

@@ -5,6 +5,7 @@
 // Used by the Tesseract engine only.
 
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +78,14 @@ std::optional<float> readSampleStepwise(
 
 // Recognizes the whole image, its layout found anew.
 bool recognize(tesseract::TessBaseAPI* api, Pix* image, int dpi);
+
+// Makes `count` readings that do not depend on each other, the i-th by
+// `read(api, image, i)`: the odd ones by `second` on a thread of its own and
+// on its own copy of `image`, where there is a second instance; in the
+// order of i. Each instance is given its image at `dpi` first.
+using ReadOne = std::function<Reading(tesseract::TessBaseAPI*, Pix*, size_t)>;
+std::vector<Reading> readApart(tesseract::TessBaseAPI* first, tesseract::TessBaseAPI* second,
+                               Pix* image, int dpi, size_t count, const ReadOne& read);
 
 // The text lines with their words, in Tesseract's reading order; lines
 // of one text block share a block number.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <leptonica/allheaders.h>
+#include <omp.h>
 
+#include "leptonica_image.h"
 #include "pixel_features.h"
 
 namespace {
@@ -348,6 +350,32 @@ TEST(KeepsMarker, AMarkOrAReadingOfADrawnBulletStaysBeforeTheOtherReading) {
   line.words = {{"tiger", {139, 331, 180, 344}}, {"==>", {190, 331, 210, 344}}};
   EXPECT_FALSE(keepsMarker(line));
   EXPECT_EQ(139, textBox(line).left);
+}
+
+TEST(ReadApart, TwoInstancesReadWhatOneReadsInTheSameOrder) {
+  omp_set_max_active_levels(0);  // OpenMP threads would slow the reads tenfold
+  PixPtr page(pixRead(FIXTURES "/images/document.png"));
+  ASSERT_TRUE(page);
+  PixPtr grey(pixConvertTo8(page.get(), 0));
+  tesseract::TessBaseAPI one, two;
+  ASSERT_EQ(one.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY), 0);
+  ASSERT_EQ(two.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY), 0);
+  std::vector<PixelRect> boxes = layoutLines(&one, grey.get(), 96);
+  ASSERT_GE(boxes.size(), 5u);
+  boxes.resize(5);
+  const ReadOne read = [&](tesseract::TessBaseAPI* api, Pix*, size_t i) {
+    Reading reading;
+    reading.confidence = readLine(api, boxes[i], &reading.text, false);
+    return reading;
+  };
+  const std::vector<Reading> alone = readApart(&one, nullptr, grey.get(), 96, boxes.size(), read);
+  const std::vector<Reading> apart = readApart(&one, &two, grey.get(), 96, boxes.size(), read);
+  ASSERT_EQ(apart.size(), boxes.size());
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    EXPECT_FALSE(alone[i].text.empty()) << i;
+    EXPECT_EQ(apart[i].text, alone[i].text) << i;
+    EXPECT_EQ(apart[i].confidence, alone[i].confidence) << i;
+  }
 }
 
 }  // namespace
