@@ -534,10 +534,18 @@ class TesseractEngine : public RecognitionEngine {
     float scores[2];
     const std::string names[2] = {chinese[0], chinese[1]};
     ModelPtr models[2];
+    std::future<ModelPtr> other;
     for (int k = 0; k < 2; ++k) {
-      models[k] = k == 0 ? firstChinese.get() : loadModel(names[k], correction, &ignored);
-      // The other model reads on only while it may read the sample better.
-      auto mayBeBetter = [&](float first, const std::string&) { return k == 0 || first >= scores[0]; };
+      models[k] = k == 0        ? firstChinese.get()
+                  : other.valid() ? other.get()
+                                  : loadModel(names[k], correction, &ignored);
+      // The other model reads on only while it may read the sample better;
+      // a first line the first model reads less than surely and the other
+      // will be asked: it loads while the first reads on.
+      auto mayBeBetter = [&](float first, const std::string&) {
+        if (k == 0 && first < kSurelyRead) other = loadAside(names[1], correction);
+        return k == 0 || first >= scores[0];
+      };
       scores[k] = models[k] ? readSampleStepwise(models[k].get(), image, dpi, sample, mayBeBetter,
                                                  &text)
                                   .value_or(0)
