@@ -42,10 +42,6 @@ constexpr size_t kProbeLines = 3;
 constexpr float kSurelyKorean = 65;
 // and a Korean line above this, any other below.
 constexpr float kSurelyKoreanLine = 75;
-// A page whose first sample line it reads below this is not Korean: a
-// Korean page's first line read at 63 or better, others' at 51 or less and
-// once 69 (measured).
-constexpr float kSurelyNotKoreanLine = 55;
 // How wide, in line heights, a probed line is read.
 constexpr int kSampleWidth = 16;
 // A Chinese model reading a page's sample at least this well keeps the page.
@@ -474,8 +470,7 @@ class TesseractEngine : public RecognitionEngine {
     // model is not needed. A Korean line it reads at 63-96, another script's
     // at 69 or less (measured): it reads on where the first line leaves it
     // unsure, since a Korean page's first line may read as poorly as another
-    // script's; read poorly enough, the page is not Korean, and reading on
-    // cost a tenth of a second.
+    // script's.
     float korean = -1;
     ModelPtr koreanModel;
     if (std::find(plan.alternatives.begin(), plan.alternatives.end(), "kor") !=
@@ -483,8 +478,8 @@ class TesseractEngine : public RecognitionEngine {
       std::string read;
       koreanModel = loadModel("kor", correction, &ignored);
       auto unsure = [&](float first, const std::string&) {
-        korean = first < kSurelyNotKoreanLine ? 0 : first;
-        return first >= kSurelyNotKoreanLine && first < kSurelyKoreanLine;
+        korean = first;
+        return first < kSurelyKoreanLine;
       };
       std::optional<float> mean;
       if (koreanModel) mean = readSampleStepwise(koreanModel.get(), image, dpi, sample, unsure, &read);
