@@ -370,14 +370,26 @@ std::optional<Glyph> glyphOf(Pix* grey, int ground, Pix* ink, const LayoutLine& 
   const int midY = (g.top + g.bottom) / 2;
   if (midY < line.box.top + 3 * h / 10 || midY > line.box.bottom - h / 8) return std::nullopt;
   int gap = h;  // to the text after it
+  bool marked = false;  // a tick or a dot inside it
   for (const Component& c : shapes) {
     if (&c == first) continue;
-    if (c.box.left <= g.right && c.box.right >= g.left) return std::nullopt;  // a dot over a letter
+    if (containsBox(g, c.box)) {
+      marked = true;
+    } else if (c.box.left <= g.right && c.box.right >= g.left) {
+      return std::nullopt;  // a dot over a letter
+    }
     if (c.box.left > g.right) gap = std::min(gap, c.box.left - g.right);
   }
   if (gap < h / 4) return std::nullopt;  // glued to text
   std::optional<GlyphShape> shape = glyphShapeOf(first->mask, std::max(h, typical));
   if (!shape) return std::nullopt;
+  // A ticked box whose tick stands apart from its border, or a chosen
+  // option's ring with its dot; any other shape with a part inside it is a
+  // letter or a character (回).
+  if (marked) {
+    if (*shape == GlyphShape::checkbox) shape = GlyphShape::checkedBox;
+    if (*shape != GlyphShape::checkedBox && *shape != GlyphShape::circle) return std::nullopt;
+  }
   if (*shape == GlyphShape::disc || *shape == GlyphShape::square) {
     // The cut that keeps thin outlines closed fills a small disc's corners,
     // and leaves a square set off the grid with a corner open.

@@ -526,6 +526,41 @@ TEST(PixelFeatures, ABulletAsLargeAsTheLettersIsSetOffByMoreThanASpace) {
   EXPECT_FALSE(page.lines[3].glyph.has_value());
 }
 
+TEST(PixelFeatures, ATickedBoxOrAChosenRingWithItsMarkApartIsABulletADotOverAShapeIsNot) {
+  // Lines of letters 10 px high, each after a shape half a line off: a box
+  // filled but for its middle, where a dot stands alone (a ticked box); a
+  // ring with a dot inside (a chosen option); a filled block with a dot
+  // above it (a letter and its dot).
+  PixPtr grey(pixCreate(400, 150, 8));
+  pixSetAllArbitrary(grey.get(), 255);
+  auto letters = [&](int from, int top) {
+    for (int x = from; x < from + 150; x += 8) fillRect(grey.get(), x, top, 5, 10, 30);
+  };
+  fillRect(grey.get(), 20, 12, 14, 14, 40);
+  fillRect(grey.get(), 23, 15, 8, 8, 255);
+  fillRect(grey.get(), 26, 18, 2, 2, 40);
+  letters(20 + 14 + 12, 14);
+  for (int y = 0; y < 12; ++y) {
+    for (int x = 0; x < 12; ++x) {
+      const double r = std::hypot(x - 5.5, y - 5.5);
+      if ((r >= 4.0 && r <= 6.0) || r <= 1.6) pixSetPixel(grey.get(), 20 + x, 63 + y, 30);
+    }
+  }
+  letters(20 + 12 + 12, 64);
+  fillRect(grey.get(), 20, 116, 4, 8, 30);
+  fillRect(grey.get(), 20, 111, 4, 3, 30);
+  letters(20 + 4 + 12, 114);
+  PageLayout page = layoutOf(400, 150);
+  page.lines.resize(3);
+  for (int i = 0; i < 3; ++i) page.lines[i].box = {20, 9 + 50 * i, 200, 29 + 50 * i};
+  findPixelFeatures(grey.get(), &page);
+  ASSERT_TRUE(page.lines[0].glyph.has_value());
+  EXPECT_EQ(GlyphShape::checkedBox, page.lines[0].glyph->shape);
+  ASSERT_TRUE(page.lines[1].glyph.has_value());
+  EXPECT_EQ(GlyphShape::circle, page.lines[1].glyph->shape);
+  EXPECT_FALSE(page.lines[2].glyph.has_value());
+}
+
 TEST(PixelFeatures, AnIconTallerThanTheLettersAndApartFromThemIsNoText) {
   // Letters 10 px high after: a ring twice their height half a line off (an
   // icon); brackets a little taller a word space off (a lettered marker);
