@@ -467,33 +467,37 @@ class TesseractEngine : public RecognitionEngine {
     // Korean is told by its own model, which loads fast: it reads Korean
     // samples at 71-93 and the others at 50 or less, while the Japanese model
     // reads Korean at 22-57. Where it reads the sample surely, the Japanese
-    // model is not needed. A Korean line it reads at 63-96, another script's
-    // at 69 or less (measured): it reads on where the first line leaves it
-    // unsure, since a Korean page's first line may read as poorly as another
-    // script's.
+    // model is not needed.
     float korean = -1;
     ModelPtr koreanModel;
+    KoreanProbe koreanProbe;
     if (std::find(plan.alternatives.begin(), plan.alternatives.end(), "kor") !=
         plan.alternatives.end()) {
-      std::string read;
-      koreanModel = loadModel("kor", correction, &ignored);
-      auto unsure = [&](float first, const std::string&) {
-        korean = first;
-        return first < kSurelyKoreanLine;
-      };
-      std::optional<float> mean;
-      if (koreanModel) mean = readSampleStepwise(koreanModel.get(), image, dpi, sample, unsure, &read);
-      if (mean) korean = *mean;
+      koreanProbe = probeKoreanAside(correction, image, dpi, sample);
     }
-    if (korean >= kSurelyKorean) {
-      return {eastAsianModel(plan.alternatives, installed_, "", 0, korean), nullptr,
-              std::move(koreanModel)};
-    }
-    koreanModel.reset();  // kept on, it would weigh on every other script's page
+    auto koreanRead = [&] {
+      if (!koreanProbe.done.valid()) return;
+      std::tie(koreanModel, korean) = koreanProbe.done.get();
+    };
+    // A first line it reads surely ends its probe; on an unsure one, the
+    // probe model reads the sample while the Korean one reads on.
+    if (koreanProbe.firstLine.valid() && koreanProbe.firstLine.get() >= kSurelyKoreanLine) koreanRead();
+    auto isKorean = [&] {
+      return korean >= kSurelyKorean
+                 ? std::optional<ChosenModel>(ChosenModel{
+                       eastAsianModel(plan.alternatives, installed_, "", 0, korean), nullptr,
+                       std::move(koreanModel)})
+                 : std::nullopt;
+    };
+    if (std::optional<ChosenModel> chosen = isKorean()) return std::move(*chosen);
     std::optional<std::string> probe = probeModel(plan.alternatives);
     std::unique_ptr<tesseract::TessBaseAPI> api =
         probe ? loadModel(*probe, correction, &ignored) : nullptr;
-    if (!api) return {plan.alternatives.front(), nullptr, nullptr};
+    if (!api) {
+      koreanRead();
+      if (std::optional<ChosenModel> chosen = isKorean()) return std::move(*chosen);
+      return {plan.alternatives.front(), nullptr, nullptr};
+    }
     std::vector<std::string> chinese;
     for (const std::string& name : plan.alternatives) {
       if (name == "chi_sim" || name == "chi_tra") chinese.push_back(name);
@@ -512,6 +516,9 @@ class TesseractEngine : public RecognitionEngine {
     };
     const float confidence =
         readSampleStepwise(api.get(), image, dpi, sample, loadChinese, &text).value_or(0);
+    koreanRead();
+    if (std::optional<ChosenModel> chosen = isKorean()) return std::move(*chosen);
+    koreanModel.reset();  // kept on, it would weigh on every other script's page
     const std::string chosen =
         eastAsianModel(plan.alternatives, installed_, text, confidence, korean);
     if (chosen != "chi_sim" && chosen != "chi_tra") {
@@ -554,6 +561,45 @@ class TesseractEngine : public RecognitionEngine {
   }
 
   using ModelPtr = std::unique_ptr<tesseract::TessBaseAPI>;
+
+  // The Korean model's reading of a page's sample, made on a thread of its
+  // own: the confidence of its first line as soon as it is read, and the
+  // model with the confidence of all it read (-1 where it did not load).
+  struct KoreanProbe {
+    std::future<float> firstLine;
+    std::future<std::pair<ModelPtr, float>> done;
+  };
+
+  KoreanProbe probeKoreanAside(bool correction, Pix* image, int dpi,
+                               const std::vector<PixelRect>& sample) const {
+    auto first = std::make_shared<std::promise<float>>();
+    KoreanProbe probe;
+    probe.firstLine = first->get_future();
+    // A Pix is no object to share between threads.
+    probe.done = std::async(std::launch::async, [this, first, correction, dpi, sample,
+                                                 copy = PixPtr(pixCopy(nullptr, image))] {
+      omp_set_max_active_levels(0);
+      std::string ignored, read;
+      ModelPtr model = copy ? loadModel("kor", correction, &ignored) : nullptr;
+      float korean = -1;
+      bool told = false;
+      // A Korean line it reads at 63-96, another script's at 69 or less
+      // (measured): it reads on where the first line leaves it unsure, since
+      // a Korean page's first line may read as poorly as another script's.
+      auto unsure = [&](float line, const std::string&) {
+        korean = line;
+        first->set_value(line);
+        told = true;
+        return line < kSurelyKoreanLine;
+      };
+      std::optional<float> mean;
+      if (model) mean = readSampleStepwise(model.get(), copy.get(), dpi, sample, unsure, &read);
+      if (mean) korean = *mean;
+      if (!told) first->set_value(korean);
+      return std::pair<ModelPtr, float>(std::move(model), korean);
+    });
+    return probe;
+  }
 
   // Loads `languages` on a thread of its own; null where it cannot.
   std::future<ModelPtr> loadAside(const std::string& languages, bool correction) const {
