@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,10 +27,16 @@ int main(int argc, char** argv) {
   const std::vector<std::string> languages = candidateLanguages(preferredLanguages(systemEnv));
   std::vector<Block> blocks;
   std::string err;
-  // Exactly one reader runs: the document reader where the engine offers structure.
-  const bool read = engine->supportsDocumentStructure()
-                        ? readDocument(*engine, argv[1], languages, &blocks, &err)
-                        : readLines(*engine, argv[1], languages, &blocks, &err);
+  bool read = false;
+  try {
+    // Exactly one reader runs: the document reader where the engine offers structure.
+    read = engine->supportsDocumentStructure()
+               ? readDocument(*engine, argv[1], languages, &blocks, &err)
+               : readLines(*engine, argv[1], languages, &blocks, &err);
+  } catch (const std::exception& e) {
+    // Out of memory, or of threads to read on: still one line, and a failure's status.
+    err = std::string("recognition failed: ") + e.what();
+  }
   if (!read) {
     emit(errorObject(err));
     std::exit(1);

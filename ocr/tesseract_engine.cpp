@@ -580,7 +580,7 @@ class TesseractEngine : public RecognitionEngine {
                                                  copy = PixPtr(pixCopy(nullptr, image))] {
       omp_set_max_active_levels(0);
       std::string ignored, read;
-      ModelPtr model = copy ? loadModel("kor", correction, &ignored) : nullptr;
+      ModelPtr model;
       float korean = -1;
       bool told = false;
       // A Korean line it reads at 63-96, another script's at 69 or less
@@ -593,7 +593,14 @@ class TesseractEngine : public RecognitionEngine {
         return line < kSurelyKoreanLine;
       };
       std::optional<float> mean;
-      if (model) mean = readSampleStepwise(model.get(), copy.get(), dpi, sample, unsure, &read);
+      try {
+        if (copy) model = loadModel("kor", correction, &ignored);
+        if (model) mean = readSampleStepwise(model.get(), copy.get(), dpi, sample, unsure, &read);
+      } catch (...) {
+        // Out of memory: the page waits on the first line still.
+        if (!told) first->set_exception(std::current_exception());
+        throw;
+      }
       if (mean) korean = *mean;
       if (!told) first->set_value(korean);
       return std::pair<ModelPtr, float>(std::move(model), korean);

@@ -113,6 +113,28 @@ TEST(OcrCommand, AReaderThatWentAwayLeavesTheExitStatusAsDocumented) {
   }
 }
 
+// An East Asian page is read on several threads with several models; short
+// of memory or of threads at any point, the run ends with an answer or an
+// error line, never a hang or an abort.
+TEST(OcrCommand, ShortOfMemoryARunEndsWithAnAnswerOrAnErrorLine) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory does not fit under the limits";
+#endif
+  for (const char* kilobytes : {"100000", "140000", "200000"}) {
+    const std::string script = std::string("ulimit -v ") + kilobytes + " && exec \"$0\" \"$1\"";
+    ProcessResult run =
+        runProcess({"/bin/sh", "-c", script, ZUNA_OCR, kImages + "chinese_simplified.png"}, guarded());
+    ASSERT_FALSE(run.timedOut) << kilobytes;
+    const json answer = onlyLine(run);
+    if (run.status == 0) {
+      EXPECT_TRUE(answer.contains("blocks")) << kilobytes;
+    } else {
+      EXPECT_EQ(1, run.status) << kilobytes;
+      EXPECT_TRUE(answer.contains("error")) << kilobytes << ": " << run.out;
+    }
+  }
+}
+
 // Libraries complain on stderr, some while they load, before main: libgomp
 // about malformed OMP_ variables, libpng about a cut-off file.
 TEST(OcrCommand, LibraryComplaintsNeverReachStderr) {
