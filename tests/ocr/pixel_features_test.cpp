@@ -39,6 +39,21 @@ int greyAt(Pix* grey, int x, int y) {
   return static_cast<int>(value);
 }
 
+// A row of letter-like strokes 10 px high from `from` on, a word's width.
+void drawLetters(Pix* grey, int from, int top) {
+  for (int x = from; x < from + 150; x += 8) fillRect(grey, x, top, 5, 10, 30);
+}
+
+// The features of `grey` with `count` lines 20 px high from x 20 to 200, the
+// first at `top`, each 50 px below the one before.
+PageLayout featuresOfLines(Pix* grey, int count, int top) {
+  PageLayout page = layoutOf(pixGetWidth(grey), pixGetHeight(grey));
+  page.lines.resize(count);
+  for (int i = 0; i < count; ++i) page.lines[i].box = {20, top + 50 * i, 200, top + 20 + 50 * i};
+  findPixelFeatures(grey, &page);
+  return page;
+}
+
 // A mask drawn in text: '#' is ink.
 InkMask mask(const std::vector<std::string>& rows) {
   InkMask m;
@@ -498,26 +513,15 @@ TEST(PixelFeatures, ABulletAsLargeAsTheLettersIsSetOffByMoreThanASpace) {
       }
     }
   };
-  auto block = [&](int left, int top, int width) {
-    BOX* box = boxCreate(left, top, width, 10);
-    pixSetInRectArbitrary(grey.get(), box, 30);
-    boxDestroy(&box);
-  };
-  auto letters = [&](int from, int top) {
-    for (int x = from; x < from + 150; x += 8) block(x, top, 5);
-  };
   ring(20, 15);
-  letters(20 + 10 + 12, 15);
+  drawLetters(grey.get(), 20 + 10 + 12, 15);
   ring(20, 65);
-  letters(20 + 10 + 5, 65);
-  block(20, 115, 10);
-  letters(20 + 10 + 12, 115);
-  block(20, 165, 10);
-  letters(20 + 10 + 5, 165);
-  PageLayout page = layoutOf(400, 200);
-  page.lines.resize(4);
-  for (int i = 0; i < 4; ++i) page.lines[i].box = {20, 10 + 50 * i, 200, 30 + 50 * i};
-  findPixelFeatures(grey.get(), &page);
+  drawLetters(grey.get(), 20 + 10 + 5, 65);
+  fillRect(grey.get(), 20, 115, 10, 10, 30);
+  drawLetters(grey.get(), 20 + 10 + 12, 115);
+  fillRect(grey.get(), 20, 165, 10, 10, 30);
+  drawLetters(grey.get(), 20 + 10 + 5, 165);
+  const PageLayout page = featuresOfLines(grey.get(), 4, 10);
   ASSERT_TRUE(page.lines[0].glyph.has_value());
   EXPECT_EQ(GlyphShape::circle, page.lines[0].glyph->shape);
   EXPECT_FALSE(page.lines[1].glyph.has_value());
@@ -533,27 +537,21 @@ TEST(PixelFeatures, ATickedBoxOrAChosenRingWithItsMarkApartIsABulletADotOverASha
   // above it (a letter and its dot).
   PixPtr grey(pixCreate(400, 150, 8));
   pixSetAllArbitrary(grey.get(), 255);
-  auto letters = [&](int from, int top) {
-    for (int x = from; x < from + 150; x += 8) fillRect(grey.get(), x, top, 5, 10, 30);
-  };
   fillRect(grey.get(), 20, 12, 14, 14, 40);
   fillRect(grey.get(), 23, 15, 8, 8, 255);
   fillRect(grey.get(), 26, 18, 2, 2, 40);
-  letters(20 + 14 + 12, 14);
+  drawLetters(grey.get(), 20 + 14 + 12, 14);
   for (int y = 0; y < 12; ++y) {
     for (int x = 0; x < 12; ++x) {
       const double r = std::hypot(x - 5.5, y - 5.5);
       if ((r >= 4.0 && r <= 6.0) || r <= 1.6) pixSetPixel(grey.get(), 20 + x, 63 + y, 30);
     }
   }
-  letters(20 + 12 + 12, 64);
+  drawLetters(grey.get(), 20 + 12 + 12, 64);
   fillRect(grey.get(), 20, 116, 4, 8, 30);
   fillRect(grey.get(), 20, 111, 4, 3, 30);
-  letters(20 + 4 + 12, 114);
-  PageLayout page = layoutOf(400, 150);
-  page.lines.resize(3);
-  for (int i = 0; i < 3; ++i) page.lines[i].box = {20, 9 + 50 * i, 200, 29 + 50 * i};
-  findPixelFeatures(grey.get(), &page);
+  drawLetters(grey.get(), 20 + 4 + 12, 114);
+  const PageLayout page = featuresOfLines(grey.get(), 3, 9);
   ASSERT_TRUE(page.lines[0].glyph.has_value());
   EXPECT_EQ(GlyphShape::checkedBox, page.lines[0].glyph->shape);
   ASSERT_TRUE(page.lines[1].glyph.has_value());
