@@ -95,16 +95,22 @@ std::vector<TextElement> findCodePanels(PageState* state) {
     // A panel with a table in it is a card: its other lines (a last row
     // below the table's rules) are the page's text.
     bool holdsTable = false;
+    // A line that starts out of the panel and runs into it (a list's number
+    // left of a chosen item's highlight) is set over it: the highlight of a
+    // row, no code block.
+    bool highlight = false;
     for (size_t i = 0; i < state->page.lines.size(); ++i) {
       const PixelRect& box = state->line(i).box;
-      if (containsPoint(panel.box, box.midX(), box.midY()) && box.left >= panel.box.left - slack &&
-          box.right <= panel.box.right + slack) {
+      if (!containsPoint(panel.box, box.midX(), box.midY())) continue;
+      if (box.left >= panel.box.left - slack && box.right <= panel.box.right + slack) {
         holdsTable = holdsTable || state->used[i];
         if (!state->used[i]) lines.push_back(i);
         area = unite(area, box);
+      } else if (box.left < panel.box.left - slack && box.right > panel.box.left + slack) {
+        highlight = true;
       }
     }
-    if (lines.empty() || holdsTable || hasTitle(*state, lines)) continue;
+    if (lines.empty() || holdsTable || highlight || hasTitle(*state, lines)) continue;
     code.push_back({panelText(*state, lines), state->normalized(area)});
     for (size_t i : lines) state->used[i] = true;
   }

@@ -524,6 +524,24 @@ TEST(LayoutAnalysis, CodePanelIsOneParagraphWithItsLineBreaksNeverAList) {
   }));
 }
 
+TEST(LayoutAnalysis, AChosenItemsHighlightIsNoCodeBlock) {
+  // An outline: the second item, chosen, on a tint that starts right of its
+  // number, its sub-items in it; the list goes on through it.
+  auto p = page({line("1. Results of the year", 40, 100), line("- Offers sent 412", 80, 130),
+                 line("2. What went well", 40, 180), line("- Talks held online", 80, 210),
+                 line("- Tests renewed", 80, 240), line("3. What to improve", 40, 290),
+                 line("- Screening took 9 days", 80, 320)});
+  p.panels.push_back({{60, 170, 600, 270}});
+  const auto docs = analyseLayout(p);
+  EXPECT_TRUE(allParagraphs(docs).empty());
+  const auto lists = allLists(docs);
+  ASSERT_EQ(1u, lists.size());
+  EXPECT_EQ(7u, lists[0].items.size());
+  // A tint that holds its lines whole is a code block still.
+  p.panels = {{{20, 170, 600, 270}}};
+  EXPECT_EQ(1u, allParagraphs(analyseLayout(p)).size());
+}
+
 TEST(LayoutAnalysis, RuledTableCellsFromTheGrid) {
   PageLayout p = page({line("Name", 50, 110), line("Size", 250, 110),
                        line("Alpha", 50, 150), line("10", 250, 150),
