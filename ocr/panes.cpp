@@ -121,12 +121,14 @@ std::vector<int> stackEdges(const std::vector<Panel>& panels, int pageHeight, in
   return edges;
 }
 
-// The blank gutters down the page, left to right: where no word stands, at
-// least `width` wide, with words on both sides. Two columns of text are set
-// apart by such a gutter, and so are a borderless table's columns.
-std::vector<std::pair<int, int>> gutters(const PageLayout& page, int width) {
+// The blank gutters down the page below `from`, left to right: where no
+// word stands, at least `width` wide, with words on both sides. Two
+// columns of text are set apart by such a gutter, and so are a borderless
+// table's columns.
+std::vector<std::pair<int, int>> gutters(const PageLayout& page, int width, int from) {
   std::vector<bool> used(std::max(0, page.width), false);
   for (const LayoutLine& line : page.lines) {
+    if (line.box.top < from) continue;
     for (const LayoutWord& word : line.words) {
       for (int x = std::max(0, word.box.left); x < std::min(page.width, word.box.right); ++x) {
         used[x] = true;
@@ -206,6 +208,26 @@ std::optional<int> sideIn(const std::vector<Panel>& panels, int left, int right)
   return found;
 }
 
+// Where a window's bar across the top ends: the foot of a ground or a rule
+// from one side of the page to the other, in its top fifth, with lines
+// above it.
+std::optional<int> topBarEnd(const PageLayout& page, int margin) {
+  std::vector<PixelRect> across = page.horizontalRules;
+  for (const Panel& panel : page.panels) {
+    if (panel.box.top <= margin) across.push_back(panel.box);
+  }
+  std::optional<int> end;
+  for (const PixelRect& box : across) {
+    const bool wide = box.left <= margin && box.right >= page.width - margin;
+    const bool high = box.bottom * 5 <= page.height;
+    const bool below = std::any_of(page.lines.begin(), page.lines.end(), [&](const LayoutLine& line) {
+      return line.box.bottom <= box.bottom;
+    });
+    if (wide && high && below && (!end || box.bottom > *end)) end = box.bottom;
+  }
+  return end;
+}
+
 // The vertical rules with the pieces of one rule joined: a selected row's
 // fill, drawn over a pane's edge, parts it, and only its lower piece would
 // then run down enough of the page. Pieces at one x, at most `gap` apart.
@@ -228,9 +250,36 @@ std::vector<PixelRect> joinedRules(std::vector<PixelRect> rules, int gap) {
   return joined;
 }
 
+// The edges of the blank gutters where the lines beside them keep rows of
+// their own and no edge is `drawn`, which is the one. With `underBar`, also
+// those that run from under a bar across the top (a search field in the bar
+// runs over them), where they part a side bar: the columns of cards and of
+// a board are spaced as far apart.
+std::vector<Edge> gutterEdges(const PageLayout& page, const std::vector<Edge>& drawn, int margin,
+                              bool underBar) {
+  std::vector<int> starts = {0};
+  if (const std::optional<int> bar = underBar ? topBarEnd(page, margin) : std::nullopt) {
+    starts.push_back(*bar);
+  }
+  std::vector<Edge> edges;
+  for (int from : starts) {
+    for (const std::pair<int, int>& gutter : gutters(page, 8 * margin, from)) {
+      const int left = gutter.first, right = gutter.second;
+      if (std::any_of(drawn.begin(), drawn.end(),
+                      [&](const Edge& edge) { return edge.x >= left && edge.x <= right; })) {
+        continue;
+      }
+      const int x = sideIn(page.panels, left, right).value_or((left + right) / 2);
+      const bool sideBar = isNarrowPane(x, page.width) || isNarrowPane(page.width - x, page.width);
+      if ((from == 0 || sideBar) && !inRowsAcross(page, x)) edges.push_back({x, from, page.height});
+    }
+  }
+  return edges;
+}
+
 }  // namespace
 
-Panes panesOf(const PageLayout& page) {
+Panes panesOf(const PageLayout& page, bool underBar) {
   // Each edge with where it runs: a rule drawn under a title bar begins
   // below it, and one drawn above a status bar ends there.
   std::vector<Edge> candidates;
@@ -249,16 +298,8 @@ Panes panesOf(const PageLayout& page) {
   }
   for (int x : page.groundEdges) candidates.push_back({x, 0, page.height});
   for (int x : stackEdges(page.panels, page.height, margin)) candidates.push_back({x, 0, page.height});
-  // A blank gutter parts panes where the lines beside it keep rows of their
-  // own; an edge drawn in it is the one.
-  for (const std::pair<int, int>& gutter : gutters(page, 8 * margin)) {
-    const int left = gutter.first, right = gutter.second;
-    const bool drawn = std::any_of(candidates.begin(), candidates.end(), [&](const Edge& edge) {
-      return edge.x >= left && edge.x <= right;
-    });
-    const int x = sideIn(page.panels, left, right).value_or((left + right) / 2);
-    if (!drawn && !inRowsAcross(page, x)) candidates.push_back({x, 0, page.height});
-  }
+  const std::vector<Edge> blank = gutterEdges(page, candidates, margin, underBar);
+  candidates.insert(candidates.end(), blank.begin(), blank.end());
   std::sort(candidates.begin(), candidates.end(), [](const Edge& a, const Edge& b) {
     return std::tie(a.x, a.from, a.to) < std::tie(b.x, b.from, b.to);
   });

@@ -22,8 +22,9 @@ struct Panes {
 // or blank gutters, that no line and no horizontal rule crosses where the
 // edge runs, with lines on both sides. Lines above a drawn edge's start
 // that run across it make the top band, lines below its end the bottom
-// band. No edges for a page of one pane.
-Panes panesOf(const PageLayout& page);
+// band. No edges for a page of one pane. With `underBar`, also the
+// gutters that only run below a bar across the top of the window.
+Panes panesOf(const PageLayout& page, bool underBar = true);
 
 // Whether a pane (or a panel down the page) `width` wide is narrow, at most
 // two fifths of the page's: a side bar, one column of short entries.

@@ -271,7 +271,10 @@ class TesseractEngine : public RecognitionEngine {
     // Between bands across the top or the bottom, the panes are laid out
     // apart but read whole: a pane cut out below a band read its narrow
     // column worse, and a band's line would be cut at the panes' edges.
-    const Panes panes = panesOf(features);
+    // A side bar's gutter that only shows under a bar is left to the
+    // analysis: read whole for it, the side bar read worse than in the
+    // panes of the edges down the whole page.
+    const Panes panes = panesOf(features, false);
     features.lines.clear();
     // A Latin page is recognized on the layout already found: finding it
     // again cost a tenth to a fifth of the recognition.

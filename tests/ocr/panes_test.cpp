@@ -304,4 +304,46 @@ TEST(Panes, ANarrowPaneAtTheRightEdgeIsASideBarToo) {
   EXPECT_EQ(6u, entries);
 }
 
+TEST(Panes, ASearchFieldInABarAcrossTheTopRunsOverTheSideBarsGutter) {
+  // A help centre: a menu down the left, the article right of a blank
+  // gutter, and a bar across the top whose search field runs over it.
+  std::vector<LayoutLine> lines = {line("Help Centre Search the articles and guides", 20, 30)};
+  const char* entries[] = {"Start", "Account", "Billing", "Devices", "Privacy"};
+  for (int i = 0; i < 5; ++i) lines.push_back(line(entries[i], 20, 150 + 56 * i));
+  for (int i = 0; i < 8; ++i) lines.push_back(line("move your data to a new phone in a few steps", 380, 150 + 40 * i));
+  PageLayout p = page(lines);
+  p.panels.push_back({{0, 0, 1000, 90}});
+  const Panes panes = panesOf(p);
+  ASSERT_EQ(1u, panes.edges.size());
+  EXPECT_NEAR(235, panes.edges[0], 2);
+  EXPECT_EQ(90, panes.top);
+  // The menu becomes one list of its own.
+  bool menu = false;
+  for (const DocumentContainer& document : analyseLayout(p)) {
+    for (const ListElement& list : document.lists) menu |= list.items.size() == 5;
+  }
+  EXPECT_TRUE(menu);
+  // A rule across under the bar tells it as well as its ground.
+  PageLayout ruled = p;
+  ruled.panels.clear();
+  ruled.horizontalRules.push_back({0, 88, 1000, 90});
+  EXPECT_EQ(panes.edges, panesOf(ruled).edges);
+  // Without the bar's ground or rule the field's line crosses the gutter;
+  // the reader's own layout of the page does not look under the bar.
+  PageLayout open = p;
+  open.panels.clear();
+  EXPECT_TRUE(panesOf(open).edges.empty());
+  EXPECT_TRUE(panesOf(p, false).edges.empty());
+  // Below a bar, a gutter that parts no side bar (between two columns of
+  // cards in the middle of the page) parts nothing.
+  std::vector<LayoutLine> columns = {line("Help Centre Search the articles and guides of all our apps", 20, 30)};
+  for (int i = 0; i < 5; ++i) {
+    columns.push_back(line("move your data to a new phone in a few steps", 20, 150 + 40 * i));
+    columns.push_back(line(entries[i], 560, 150 + 56 * i));
+  }
+  PageLayout middle = page(columns);
+  middle.panels = p.panels;
+  EXPECT_TRUE(panesOf(middle).edges.empty());
+}
+
 }  // namespace
