@@ -162,18 +162,29 @@ std::vector<LayoutLine> withoutDetachedMarks(std::vector<LayoutLine> lines) {
 }
 
 // A bar drawn before a heading or a quotation is read as "|" or "l": a line's
-// first word that lies on a vertical rule is that rule, no text.
-std::vector<LayoutLine> withoutBars(std::vector<LayoutLine> lines,
-                                    const std::vector<PixelRect>& bars) {
+// first word that lies on a vertical rule is that rule, no text. A bar no
+// taller than its line is too short for a rule; a lone "|" before text,
+// the line's only one and on no tint (code's pipes), is that bar too.
+std::vector<LayoutLine> withoutBars(std::vector<LayoutLine> lines, const PageLayout& page) {
+  const std::vector<PixelRect>& bars = page.verticalRules;
   auto onBar = [&](const LayoutWord& word) {
     return word.text.size() <= 2 && std::any_of(bars.begin(), bars.end(), [&](const PixelRect& bar) {
              return word.box.left >= bar.left - 2 && word.box.right <= bar.right + 2 &&
                     word.box.midY() >= bar.top && word.box.midY() < bar.bottom;
            });
   };
+  auto loneBar = [&](const LayoutLine& line) {
+    const bool onePipe = std::count_if(line.words.begin(), line.words.end(), [](const LayoutWord& w) {
+                           return w.text.find('|') != std::string::npos;
+                         }) == 1;
+    const bool tinted = std::any_of(page.panels.begin(), page.panels.end(), [&](const Panel& panel) {
+      return containsPoint(panel.box, line.box.midX(), line.box.midY());
+    });
+    return line.words.size() >= 2 && line.words.front().text == "|" && onePipe && !tinted;
+  };
   std::vector<LayoutLine> kept;
   for (LayoutLine& line : lines) {
-    if (!line.words.empty() && onBar(line.words.front())) {
+    if (!line.words.empty() && (onBar(line.words.front()) || loneBar(line))) {
       const std::string bar = line.words.front().text;
       line.words.erase(line.words.begin());
       if (line.words.empty()) continue;
@@ -259,7 +270,7 @@ namespace {
 // pieces of a line joined, columns read as one line split.
 std::vector<LayoutLine> preparedLines(const PageLayout& page) {
   return splitColumns(joinedPieces(withoutFragments(withoutDetachedMarks(
-      withoutBars(withoutIcons(page.lines), page.verticalRules)))));
+      withoutBars(withoutIcons(page.lines), page)))));
 }
 
 int medianHeight(const std::vector<LayoutLine>& lines) {

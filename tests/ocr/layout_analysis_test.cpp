@@ -93,6 +93,27 @@ TEST(LayoutAnalysis, AnEnglishTitleOfAKoreanPageBehindItsBar) {
   EXPECT_EQ("kor-lunar", docs[0].title->transcript);
 }
 
+TEST(LayoutAnalysis, AShortBarBeforeAHeadingIsNoWordPipesInCodeAreKept) {
+  // The accent bar before a section heading, no taller than the heading,
+  // is no rule; its reading goes. A pipe in code on its tint stays, and so
+  // does a line that holds more pipes (a table row typed out).
+  PageLayout p = page({line("Steps to follow", 40, 20), line("| Before you start", 40, 60, 0, 30),
+                       line("Update the app on both phones first.", 40, 110),
+                       line("| grep error", 60, 170), line("| a | b |", 40, 240)});
+  p.panels.push_back({{40, 150, 600, 210}});
+  std::vector<std::string> texts;
+  for (const DocumentContainer& document : analyseLayout(p)) {
+    if (document.title) texts.push_back(document.title->transcript);
+    for (const TextElement& paragraph : document.paragraphs) texts.push_back(paragraph.transcript);
+  }
+  auto has = [&](const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  };
+  EXPECT_TRUE(has("Before you start"));
+  EXPECT_TRUE(has("| grep error"));
+  EXPECT_TRUE(has("| a | b |"));
+}
+
 TEST(LayoutAnalysis, BoldLineSetApartIsAHeadingBoldWordsInTextAreNot) {
   auto p = page({
       line("Options", 40, 20), line("Each option is described below in turn.", 40, 60),
