@@ -355,8 +355,11 @@ std::optional<Glyph> glyphOf(Pix* grey, int ground, Pix* ink, const LayoutLine& 
                         std::min(static_cast<int>(pixGetHeight(ink)), line.box.bottom + h / 4)};
   if (strip.width() <= 0 || strip.height() <= 0) return std::nullopt;
   std::vector<Component> shapes = componentsIn(ink, strip);
+  // A bar down the side of a chosen row's highlight, cut off by the strip,
+  // stands before the bullet and is none.
   std::erase_if(shapes, [&](const Component& c) {
-    return c.box.midY() < line.box.top || c.box.midY() >= line.box.bottom;
+    return c.box.midY() < line.box.top || c.box.midY() >= line.box.bottom ||
+           (c.box.top <= strip.top && c.box.bottom >= strip.bottom && c.box.width() * 3 < h);
   });
   const Component* first = nullptr;
   for (const Component& c : shapes) {

@@ -559,6 +559,29 @@ TEST(PixelFeatures, ATickedBoxOrAChosenRingWithItsMarkApartIsABulletADotOverASha
   EXPECT_FALSE(page.lines[2].glyph.has_value());
 }
 
+TEST(PixelFeatures, TheBarDownAChosenRowsSideStandsBeforeItsBulletAndIsNone) {
+  // A chosen row's highlight with a bar down its left side, beside the
+  // bullets of the lines in it; without the bar, the same bullets.
+  for (bool bar : {true, false}) {
+    PixPtr grey(pixCreate(400, 120, 8));
+    pixSetAllArbitrary(grey.get(), 255);
+    if (bar) fillRect(grey.get(), 6, 0, 4, 120, 90);
+    for (int top : {15, 65}) {
+      for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) {
+          if (std::hypot(x - 4.5, y - 4.5) <= 5.0) pixSetPixel(grey.get(), 24 + x, top + y, 30);
+        }
+      }
+      drawLetters(grey.get(), 24 + 10 + 12, top);
+    }
+    const PageLayout page = featuresOfLines(grey.get(), 2, 10);
+    for (const LayoutLine& line : page.lines) {
+      ASSERT_TRUE(line.glyph.has_value()) << bar;
+      EXPECT_EQ(GlyphShape::disc, line.glyph->shape);
+    }
+  }
+}
+
 TEST(PixelFeatures, AnIconTallerThanTheLettersAndApartFromThemIsNoText) {
   // Letters 10 px high after: a ring twice their height half a line off (an
   // icon); brackets a little taller a word space off (a lettered marker);
