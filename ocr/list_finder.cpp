@@ -104,17 +104,25 @@ std::optional<Item> drawnItem(const LayoutLine& line, size_t index) {
 }
 
 // The number that starts `word` with its full stop where text follows with
-// no space ("2.UTF-8に変換", as East Asian lines are read): empty otherwise,
+// no space ("2.UTF-8に変換", as East Asian lines are read), and the mark it
+// was read with (a small full stop is read as "，" too): empty otherwise,
 // and for a number that goes on ("3.5mm").
-std::string gluedNumber(const std::string& word) {
+std::pair<std::string, std::string> gluedNumber(const std::string& word) {
   size_t digits = 0;
   while (digits < word.size() && digits < 3 && std::isdigit(static_cast<unsigned char>(word[digits]))) {
     ++digits;
   }
-  if (digits == 0 || digits + 1 >= word.size() || word[digits] != '.') return {};
-  const unsigned char next = static_cast<unsigned char>(word[digits + 1]);
-  if (std::isdigit(next) || next == '.' || next == ' ') return {};
-  return word.substr(0, digits + 1);
+  if (digits == 0) return {};
+  const std::string_view rest = std::string_view(word).substr(digits);
+  for (std::string_view stop : {".，", "，", "."}) {
+    if (!rest.starts_with(stop)) continue;
+    if (rest.size() == stop.size()) return {};
+    // "5.，2027" is a number and a year; "3.5mm" and "1，000" go on.
+    const unsigned char next = static_cast<unsigned char>(rest[stop.size()]);
+    if ((std::isdigit(next) && stop != ".，") || next == '.' || next == ' ') return {};
+    return {word.substr(0, digits) + ".", word.substr(0, digits + stop.size())};
+  }
+  return {};
 }
 
 // Where the text after `prefix` starts in `word`'s box: East Asian
@@ -130,15 +138,16 @@ int leftAfter(const LayoutWord& word, const std::string& prefix) {
 }
 
 std::optional<Item> textItem(const LayoutLine& line, size_t index) {
-  if (const std::string number = line.words.empty() ? "" : gluedNumber(line.words[0].text);
+  if (const auto [number, read] = line.words.empty() ? std::pair<std::string, std::string>{}
+                                                      : gluedNumber(line.words[0].text);
       !number.empty()) {
     Item item;
-    std::string text = number + " " + line.words[0].text.substr(number.size());
+    std::string text = number + " " + line.words[0].text.substr(read.size());
     for (size_t w = 1; w < line.words.size(); ++w) text += " " + line.words[w].text;
     item.item = {text, MarkerType::decimal};
     item.box = line.box;
     item.markerLeft = line.box.left;
-    item.textLeft = leftAfter(line.words[0], number);
+    item.textLeft = leftAfter(line.words[0], read);
     item.marker = number;
     item.lines = {index};
     return item;
@@ -148,14 +157,17 @@ std::optional<Item> textItem(const LayoutLine& line, size_t index) {
   const bool split = line.words.size() >= 3 &&
                      (line.words[1].text == "." || line.words[1].text == ")") &&
                      line.words[1].box.left - line.words[0].box.right < line.box.height() / 2;
-  const std::string marker = split ? line.words[0].text + line.words[1].text : line.words[0].text;
+  std::string marker = split ? line.words[0].text + line.words[1].text : line.words[0].text;
   auto type = markerTypeOf(marker);
   if (!type) return std::nullopt;
+  // A number read with a comma ("4," or "4，") was drawn with a full stop.
+  const bool comma = marker.ends_with(",") || marker.ends_with("，");
+  if (comma) marker = marker.substr(0, marker.find_first_not_of("0123456789")) + ".";
   Item item;
   item.item = {line.text, type};
-  if (split) {
+  if (split || comma) {
     item.item.itemString = marker;
-    for (size_t w = 2; w < line.words.size(); ++w) item.item.itemString += " " + line.words[w].text;
+    for (size_t w = split ? 2 : 1; w < line.words.size(); ++w) item.item.itemString += " " + line.words[w].text;
   }
   item.box = line.box;
   item.markerLeft = line.box.left;

@@ -99,9 +99,11 @@ std::optional<MarkerType> markerTypeOf(const std::string& word) {
     auto type = enumeratorType(s, 0, s.size() - 1);
     if (type) return type;
   }
-  // "4," is how a small "4." is often read.
-  if (s.back() == U',' && allOf(s, 0, s.size() - 1, isDigit) && s.size() <= 4) {
-    return MarkerType::decimal;
+  // "4," is how a small "4." is often read, "4，" and "4.，" by the East
+  // Asian models.
+  if (s.back() == U',' || s.back() == U'，') {
+    const size_t end = s.size() >= 2 && s[s.size() - 2] == U'.' ? s.size() - 2 : s.size() - 1;
+    if (allOf(s, 0, end, isDigit) && end <= 3) return MarkerType::decimal;
   }
   // "1.2" and "2.3.1" without a final full stop
   auto type = enumeratorType(s, 0, s.size());

@@ -349,6 +349,16 @@ TEST(LayoutAnalysis, NumbersGluedToTheirTextOrUnreadStillStartItems) {
   EXPECT_EQ("2. UTF-8に変換", lists[0].items[1].itemString);
   EXPECT_EQ("3. 同期リクエスト対応", lists[0].items[2].itemString);
   EXPECT_EQ(MarkerType::decimal, lists[0].items[2].markerType);
+  // The full stop read as a comma, glued or not, with the stop or without,
+  // where no item comes before to tell the next number: "1.，", "4，需要".
+  lists = allLists(analyseLayout(page({line("1.， 2026 届校园招聘复盘", 40, 70),
+                                       line("4，需要改进的问题", 40, 100), line("5.，2027 届招聘计划", 40, 130),
+                                       line("です", 40, 200)})));
+  ASSERT_EQ(1u, lists.size());
+  ASSERT_EQ(3u, lists[0].items.size());
+  EXPECT_EQ("1. 2026 届校园招聘复盘", lists[0].items[0].itemString);
+  EXPECT_EQ("4. 需要改进的问题", lists[0].items[1].itemString);
+  EXPECT_EQ("5. 2027 届招聘计划", lists[0].items[2].itemString);
 }
 
 TEST(LayoutAnalysis, TheNextNumberWithAMisreadStopStillStartsAnItem) {

@@ -22,7 +22,8 @@ TEST(ListMarkers, KindsOfMarkers) {
       {"1.", M::decimal},     {"", std::nullopt},        {"1..2", std::nullopt},
       {"(1", std::nullopt},   {"1234.", std::nullopt},   {".", std::nullopt},
       {"4,", M::decimal},     {"3、", M::decimal},       {"2．", M::decimal},
-      {"4,", M::decimal},     {"a,", std::nullopt},      {"e", std::nullopt},
+      {"4，", M::decimal},    {"1.，", M::decimal},      {"，", std::nullopt},
+      {"1234，", std::nullopt}, {"a,", std::nullopt},    {"e", std::nullopt},
   };
   for (const Case& c : cases) {
     auto type = markerTypeOf(c.word);
