@@ -167,7 +167,9 @@ std::optional<Item> textItem(const LayoutLine& line, size_t index) {
   item.item = {line.text, type};
   if (split || comma) {
     item.item.itemString = marker;
-    for (size_t w = split ? 2 : 1; w < line.words.size(); ++w) item.item.itemString += " " + line.words[w].text;
+    for (size_t w = split ? 2 : 1; w < line.words.size(); ++w) {
+      item.item.itemString += " " + line.words[w].text;
+    }
   }
   item.box = line.box;
   item.markerLeft = line.box.left;

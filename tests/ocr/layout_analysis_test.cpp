@@ -352,8 +352,8 @@ TEST(LayoutAnalysis, NumbersGluedToTheirTextOrUnreadStillStartItems) {
   // The full stop read as a comma, glued or not, with the stop or without,
   // where no item comes before to tell the next number: "1.，", "4，需要".
   lists = allLists(analyseLayout(page({line("1.， 2026 届校园招聘复盘", 40, 70),
-                                       line("4，需要改进的问题", 40, 100), line("5.，2027 届招聘计划", 40, 130),
-                                       line("です", 40, 200)})));
+                                       line("4，需要改进的问题", 40, 100),
+                                       line("5.，2027 届招聘计划", 40, 130), line("です", 40, 200)})));
   ASSERT_EQ(1u, lists.size());
   ASSERT_EQ(3u, lists[0].items.size());
   EXPECT_EQ("1. 2026 届校园招聘复盘", lists[0].items[0].itemString);

@@ -310,7 +310,9 @@ TEST(Panes, ASearchFieldInABarAcrossTheTopRunsOverTheSideBarsGutter) {
   std::vector<LayoutLine> lines = {line("Help Centre Search the articles and guides", 20, 30)};
   const char* entries[] = {"Start", "Account", "Billing", "Devices", "Privacy"};
   for (int i = 0; i < 5; ++i) lines.push_back(line(entries[i], 20, 150 + 56 * i));
-  for (int i = 0; i < 8; ++i) lines.push_back(line("move your data to a new phone in a few steps", 380, 150 + 40 * i));
+  for (int i = 0; i < 8; ++i) {
+    lines.push_back(line("move your data to a new phone in a few steps", 380, 150 + 40 * i));
+  }
   PageLayout p = page(lines);
   p.panels.push_back({{0, 0, 1000, 90}});
   const Panes panes = panesOf(p);
@@ -336,7 +338,8 @@ TEST(Panes, ASearchFieldInABarAcrossTheTopRunsOverTheSideBarsGutter) {
   EXPECT_TRUE(panesOf(p, false).edges.empty());
   // Below a bar, a gutter that parts no side bar (between two columns of
   // cards in the middle of the page) parts nothing.
-  std::vector<LayoutLine> columns = {line("Help Centre Search the articles and guides of all our apps", 20, 30)};
+  std::vector<LayoutLine> columns = {
+      line("Help Centre Search the articles and guides of all our apps", 20, 30)};
   for (int i = 0; i < 5; ++i) {
     columns.push_back(line("move your data to a new phone in a few steps", 20, 150 + 40 * i));
     columns.push_back(line(entries[i], 560, 150 + 56 * i));
