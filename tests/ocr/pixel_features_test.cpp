@@ -39,6 +39,19 @@ int greyAt(Pix* grey, int x, int y) {
   return static_cast<int>(value);
 }
 
+// Paints in `value` the pixels of the `size` px square at (left, top) whose
+// distance from its middle lies from `inner` to `outer`: a ring, or from 0
+// a disc.
+void drawRing(Pix* grey, int left, int top, int size, double inner, double outer, int value = 30) {
+  const double middle = (size - 1) / 2.0;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const double r = std::hypot(x - middle, y - middle);
+      if (r >= inner && r <= outer) pixSetPixel(grey, left + x, top + y, value);
+    }
+  }
+}
+
 // A row of letter-like strokes 10 px high from `from` on, a word's width.
 void drawLetters(Pix* grey, int from, int top) {
   for (int x = from; x < from + 150; x += 8) fillRect(grey, x, top, 5, 10, 30);
@@ -173,12 +186,7 @@ TEST(CellMarks, OneMarkOfAboutALinesSizeInACell) {
   PixPtr grey(pixCreate(160, 40, 8));
   pixSetAllArbitrary(grey.get(), 255);
   auto ring = [&](int left, int top, double radius) {
-    for (int y = -12; y <= 12; ++y) {
-      for (int x = -12; x <= 12; ++x) {
-        const double r = std::hypot(x, y);
-        if (r >= radius - 1.2 && r <= radius) pixSetPixel(grey.get(), left + x, top + y, 40);
-      }
-    }
+    drawRing(grey.get(), left - 12, top - 12, 25, radius - 1.2, radius, 40);
   };
   ring(20, 20, 6);
   ring(60, 20, 6);
@@ -505,14 +513,7 @@ TEST(PixelFeatures, ABulletAsLargeAsTheLettersIsSetOffByMoreThanASpace) {
   // space before it the letter "o", or an "a" whose bowl the cut filled.
   PixPtr grey(pixCreate(400, 200, 8));
   pixSetAllArbitrary(grey.get(), 255);
-  auto ring = [&](int left, int top) {
-    for (int y = 0; y < 10; ++y) {
-      for (int x = 0; x < 10; ++x) {
-        const double r = std::hypot(x - 4.5, y - 4.5);
-        if (r >= 3.2 && r <= 5.0) pixSetPixel(grey.get(), left + x, top + y, 30);
-      }
-    }
-  };
+  auto ring = [&](int left, int top) { drawRing(grey.get(), left, top, 10, 3.2, 5.0); };
   ring(20, 15);
   drawLetters(grey.get(), 20 + 10 + 12, 15);
   ring(20, 65);
@@ -541,12 +542,8 @@ TEST(PixelFeatures, ATickedBoxOrAChosenRingWithItsMarkApartIsABulletADotOverASha
   fillRect(grey.get(), 23, 15, 8, 8, 255);
   fillRect(grey.get(), 26, 18, 2, 2, 40);
   drawLetters(grey.get(), 20 + 14 + 12, 14);
-  for (int y = 0; y < 12; ++y) {
-    for (int x = 0; x < 12; ++x) {
-      const double r = std::hypot(x - 5.5, y - 5.5);
-      if ((r >= 4.0 && r <= 6.0) || r <= 1.6) pixSetPixel(grey.get(), 20 + x, 63 + y, 30);
-    }
-  }
+  drawRing(grey.get(), 20, 63, 12, 4.0, 6.0);
+  drawRing(grey.get(), 20, 63, 12, 0, 1.6);
   drawLetters(grey.get(), 20 + 12 + 12, 64);
   fillRect(grey.get(), 20, 116, 4, 8, 30);
   fillRect(grey.get(), 20, 111, 4, 3, 30);
@@ -567,11 +564,7 @@ TEST(PixelFeatures, TheBarDownAChosenRowsSideStandsBeforeItsBulletAndIsNone) {
     pixSetAllArbitrary(grey.get(), 255);
     if (bar) fillRect(grey.get(), 6, 0, 4, 120, 90);
     for (int top : {15, 65}) {
-      for (int y = 0; y < 10; ++y) {
-        for (int x = 0; x < 10; ++x) {
-          if (std::hypot(x - 4.5, y - 4.5) <= 5.0) pixSetPixel(grey.get(), 24 + x, top + y, 30);
-        }
-      }
+      drawRing(grey.get(), 24, top, 10, 0, 5.0);
       drawLetters(grey.get(), 24 + 10 + 12, top);
     }
     const PageLayout page = featuresOfLines(grey.get(), 2, 10);
@@ -588,14 +581,7 @@ TEST(PixelFeatures, AnIconTallerThanTheLettersAndApartFromThemIsNoText) {
   // the same ring before a mark alone, which tells no letters' height.
   PixPtr grey(pixCreate(400, 200, 8));
   pixSetAllArbitrary(grey.get(), 255);
-  auto ring = [&](int left, int top) {
-    for (int y = 0; y < 24; ++y) {
-      for (int x = 0; x < 24; ++x) {
-        const double r = std::hypot(x - 11.5, y - 11.5);
-        if (r >= 9 && r <= 12) pixSetPixel(grey.get(), left + x, top + y, 30);
-      }
-    }
-  };
+  auto ring = [&](int left, int top) { drawRing(grey.get(), left, top, 24, 9, 12); };
   auto letters = [&](int from, int top, int count) {
     for (int x = from; x < from + 8 * count; x += 8) fillRect(grey.get(), x, top, 5, 10, 30);
   };
